@@ -1,0 +1,173 @@
+#include "platform/foundation/NSCalendar.h"
+
+#include "platform/foundation/NSLocale.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+namespace {
+constexpr NSInteger nanosecondsPerMillisecond = 1'000'000;
+constexpr double millisecondsPerSecond = 1000.0;
+constexpr double nanosecondsPerSecond = 1e9;
+
+struct FieldMapping {
+    std::optional<NSInteger> (NSDateComponents::*value)() const;
+    UCalendarDateFields field;
+    NSInteger offsetToICU;
+};
+
+// ICU resolves conflicting fields by the most recently set ones: the day of the month goes last
+// so that a year-month-day wins over week-based fields.
+constexpr std::array<FieldMapping, 12> fieldMappings { {
+    { &NSDateComponents::era, UCAL_ERA, 0 },
+    { &NSDateComponents::year, UCAL_YEAR, 0 },
+    { &NSDateComponents::yearForWeekOfYear, UCAL_YEAR_WOY, 0 },
+    { &NSDateComponents::month, UCAL_MONTH, -1 },
+    { &NSDateComponents::weekOfYear, UCAL_WEEK_OF_YEAR, 0 },
+    { &NSDateComponents::weekOfMonth, UCAL_WEEK_OF_MONTH, 0 },
+    { &NSDateComponents::weekday, UCAL_DAY_OF_WEEK, 0 },
+    { &NSDateComponents::weekdayOrdinal, UCAL_DAY_OF_WEEK_IN_MONTH, 0 },
+    { &NSDateComponents::day, UCAL_DATE, 0 },
+    { &NSDateComponents::hour, UCAL_HOUR_OF_DAY, 0 },
+    { &NSDateComponents::minute, UCAL_MINUTE, 0 },
+    { &NSDateComponents::second, UCAL_SECOND, 0 },
+} };
+
+bool fitsInt32(NSInteger value)
+{
+    return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+}
+
+bool setField(icu::Calendar& calendar, UCalendarDateFields field, NSInteger value)
+{
+    if (!fitsInt32(value)) {
+        return false;
+    }
+    calendar.set(field, static_cast<std::int32_t>(value));
+    return true;
+}
+
+bool setFields(icu::Calendar& calendar, const NSDateComponents& components)
+{
+    for (const auto& mapping : fieldMappings) {
+        const auto value = (components.*mapping.value)();
+        if (value && !(fitsInt32(*value) && setField(calendar, mapping.field, *value + mapping.offsetToICU))) {
+            return false;
+        }
+    }
+    const auto nanosecond = components.nanosecond();
+    return !nanosecond || setField(calendar, UCAL_MILLISECOND, *nanosecond / nanosecondsPerMillisecond);
+}
+
+std::optional<NSInteger> fieldOf(const icu::Calendar& calendar, UCalendarDateFields field, NSInteger offsetFromICU = 0)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t value = calendar.get(field, status);
+    return U_SUCCESS(status) ? std::optional<NSInteger>(value + offsetFromICU) : std::nullopt;
+}
+
+std::string utf8(const icu::UnicodeString& text)
+{
+    std::string converted;
+    return text.toUTF8String(converted);
+}
+}
+
+NSCalendar::NSCalendar(ConstructionKey, std::unique_ptr<icu::Calendar> calendar, std::string localeIdentifier)
+    : calendar_(std::move(calendar))
+    , localeIdentifier_(std::move(localeIdentifier))
+{
+}
+
+NSCalendar::~NSCalendar() = default;
+
+std::shared_ptr<NSCalendar> NSCalendar::currentCalendar()
+{
+    // A fresh host zone each time: ICU's default zone is read once, TZ may change since.
+    const auto localeIdentifier = NSLocale::currentLocaleIdentifier();
+    auto calendar = make(localeIdentifier, std::unique_ptr<icu::TimeZone>(icu::TimeZone::detectHostTimeZone()));
+    if (!calendar) {
+        throw std::runtime_error("ICU cannot make a calendar of locale " + localeIdentifier);
+    }
+    return calendar;
+}
+
+std::shared_ptr<NSCalendar> NSCalendar::calendarWithLocaleIdentifierTimeZone(std::string locale, std::string timeZoneId)
+{
+    std::unique_ptr<icu::TimeZone> timeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZoneId)));
+    if (!timeZone || *timeZone == icu::TimeZone::getUnknown()) {
+        return nullptr;
+    }
+    return make(std::move(locale), std::move(timeZone));
+}
+
+std::shared_ptr<NSCalendar> NSCalendar::make(std::string localeIdentifier, std::unique_ptr<icu::TimeZone> timeZone)
+{
+    const icu::Locale locale = icu::Locale::createFromName(localeIdentifier.c_str());
+    if (locale.isBogus() || !timeZone) {
+        return nullptr;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(timeZone.release(), locale, status));
+    if (U_FAILURE(status) || !calendar) {
+        return nullptr;
+    }
+    calendar->setLenient(true);
+    return std::make_shared<NSCalendar>(ConstructionKey(), std::move(calendar), locale.getName());
+}
+
+std::string NSCalendar::calendarIdentifier() const
+{
+    const std::lock_guard lock(mutex_);
+    return calendar_->getType();
+}
+
+std::string NSCalendar::timeZoneIdentifier() const
+{
+    const std::lock_guard lock(mutex_);
+    icu::UnicodeString identifier;
+    return utf8(calendar_->getTimeZone().getID(identifier));
+}
+
+std::optional<NSDate> NSCalendar::dateFromComponents(const NSDateComponents& components) const
+{
+    const std::lock_guard lock(mutex_);
+    calendar_->clear();
+    if (!setFields(*calendar_, components)) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate milliseconds = calendar_->getTime(status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    const auto subMillisecond = static_cast<double>(components.nanosecond().value_or(0) % nanosecondsPerMillisecond);
+    return NSDate(milliseconds / millisecondsPerSecond + subMillisecond / nanosecondsPerSecond);
+}
+
+NSDateComponents NSCalendar::componentsFromDate(const NSDate& date) const
+{
+    const std::lock_guard lock(mutex_);
+    NSDateComponents components;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar_->setTime(date.timeIntervalSince1970() * millisecondsPerSecond, status);
+    if (U_FAILURE(status)) {
+        return components;
+    }
+    components.setEra(fieldOf(*calendar_, UCAL_ERA));
+    components.setYear(fieldOf(*calendar_, UCAL_YEAR));
+    components.setMonth(fieldOf(*calendar_, UCAL_MONTH, 1));
+    components.setDay(fieldOf(*calendar_, UCAL_DATE));
+    components.setHour(fieldOf(*calendar_, UCAL_HOUR_OF_DAY));
+    components.setMinute(fieldOf(*calendar_, UCAL_MINUTE));
+    components.setSecond(fieldOf(*calendar_, UCAL_SECOND));
+    components.setWeekday(fieldOf(*calendar_, UCAL_DAY_OF_WEEK));
+    return components;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+// A payload dictionary as it arrives from push messaging: a JSON object.
+using NSDictionary = nlohmann::json;
+
+// The textual description of a value in the platform's property-list style:
+// a string prints as itself, a dictionary as { key = value; } with sorted keys.
+// Control characters are always escaped, so a description cannot drive a terminal.
+std::string describeValue(const nlohmann::json& value);
+
+// Text with C0 and C1 control characters and DEL replaced by escapes (\n, \t, \U001b ...).
+std::string escapedForConsole(std::string_view text);

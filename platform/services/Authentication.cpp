@@ -1,0 +1,54 @@
+#include "platform/services/Authentication.h"
+
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/services/DataFolder.h"
+
+#include <mutex>
+
+namespace {
+constexpr std::string_view userFileName = "anonymous-user";
+
+std::mutex& clientMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<Authentication>& clientSlot()
+{
+    static std::shared_ptr<Authentication> client;
+    return client;
+}
+}
+
+std::shared_ptr<Authentication> Authentication::defaultClient()
+{
+    std::lock_guard lock(clientMutex());
+    return clientSlot();
+}
+
+void Authentication::activate()
+{
+    std::lock_guard lock(clientMutex());
+    clientSlot() = std::make_shared<Authentication>();
+}
+
+void Authentication::deactivate()
+{
+    std::lock_guard lock(clientMutex());
+    clientSlot().reset();
+}
+
+void Authentication::signInAnonymouslyWithCompletion(Completion completion)
+{
+    auto stored = DataFolder::loadOrCreateToken(userFileName);
+    std::shared_ptr<AuthUser> user;
+    std::shared_ptr<NSError> error;
+    if (stored.storageError) {
+        error = std::make_shared<NSError>(std::string(authenticationErrorDomain), AuthenticationErrorUserNotStored,
+            "The anonymous user could not be stored: " + *stored.storageError);
+    } else {
+        user = std::make_shared<AuthUser>(std::move(stored.token), true);
+    }
+    NSRunLoop::mainRunLoop().post([completion = std::move(completion), user, error] { completion(user, error); });
+}

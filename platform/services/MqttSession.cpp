@@ -1,0 +1,225 @@
+#include "platform/services/MqttSession.h"
+
+#include "platform/services/PushMessaging.h"
+
+#include <mosquitto.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+namespace {
+constexpr auto connectTimeout = std::chrono::seconds(5);
+// How long a clean close may take before the network thread is cancelled instead.
+constexpr auto closeGrace = std::chrono::seconds(1);
+constexpr int subscriptionQos = 1;
+constexpr int subscriptionRefused = 0x80;
+constexpr unsigned reconnectDelaySeconds = 1;
+constexpr unsigned reconnectDelayMaxSeconds = 30;
+
+void initialiseLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+std::string describeResult(int result)
+{
+    // MOSQ_ERR_ERRNO leaves the reason in this thread's errno.
+    if (result == MOSQ_ERR_ERRNO) {
+        return std::generic_category().message(errno);
+    }
+    return mosquitto_strerror(result);
+}
+}
+
+void MosquittoDeleter::operator()(mosquitto* handle) const
+{
+    mosquitto_destroy(handle);
+}
+
+MqttSession::MqttSession(const ServicesConfiguration& configuration, std::string clientId, std::string topic, Events events)
+    : broker_(configuration.broker)
+    , keepAliveSeconds_(configuration.keepAliveSeconds)
+    , clientId_(std::move(clientId))
+    , topic_(std::move(topic))
+    , events_(std::move(events))
+    , supervisor_([this](std::stop_token stop) { supervise(std::move(stop)); })
+{
+}
+
+MqttSession::~MqttSession()
+{
+    supervisor_.request_stop();
+    supervisor_.join();
+    stopNetwork();
+}
+
+void MqttSession::supervise(std::stop_token stop)
+{
+    auto failure = startNetwork();
+    if (!failure) {
+        failure = awaitSubscription(stop);
+    }
+    if (stop.stop_requested()) {
+        return;
+    }
+    if (failure) {
+        // No endless reconnecting to a broker that is not there.
+        stopNetwork();
+    }
+    events_.connectingFinished(failure ? errorFor(*failure) : nullptr);
+}
+
+std::optional<MqttSession::Failure> MqttSession::startNetwork()
+{
+    initialiseLibrary();
+    handle_.reset(mosquitto_new(clientId_.c_str(), true, this));
+    if (!handle_) {
+        return Failure {PushMessagingErrorConnectionFailed, "cannot create an MQTT client: " + std::generic_category().message(errno)};
+    }
+    if (auto failure = applyOptions()) {
+        return failure;
+    }
+    if (const int result = mosquitto_connect_async(handle_.get(), broker_.host.c_str(), broker_.port, keepAliveSeconds_);
+        result != MOSQ_ERR_SUCCESS) {
+        return Failure {PushMessagingErrorConnectionFailed, describeResult(result)};
+    }
+    if (const int result = mosquitto_loop_start(handle_.get()); result != MOSQ_ERR_SUCCESS) {
+        return Failure {PushMessagingErrorConnectionFailed, describeResult(result)};
+    }
+    networkRunning_ = true;
+    return std::nullopt;
+}
+
+std::optional<MqttSession::Failure> MqttSession::applyOptions()
+{
+    auto* handle = handle_.get();
+    mosquitto_connect_callback_set(handle, &MqttSession::onConnect);
+    mosquitto_subscribe_callback_set(handle, &MqttSession::onSubscribe);
+    mosquitto_disconnect_callback_set(handle, &MqttSession::onDisconnect);
+    mosquitto_message_callback_set(handle, &MqttSession::onMessage);
+    mosquitto_reconnect_delay_set(handle, reconnectDelaySeconds, reconnectDelayMaxSeconds, true);
+    if (broker_.username) {
+        const char* password = broker_.password ? broker_.password->c_str() : nullptr;
+        if (const int result = mosquitto_username_pw_set(handle, broker_.username->c_str(), password); result != MOSQ_ERR_SUCCESS) {
+            return Failure {PushMessagingErrorConnectionFailed, "cannot use the user name: " + describeResult(result)};
+        }
+    }
+    if (broker_.tlsCaFile) {
+        const auto caFile = broker_.tlsCaFile->string();
+        if (const int result = mosquitto_tls_set(handle, caFile.c_str(), nullptr, nullptr, nullptr, nullptr); result != MOSQ_ERR_SUCCESS) {
+            return Failure {PushMessagingErrorConnectionFailed, "cannot use the CA file " + caFile + ": " + describeResult(result)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<MqttSession::Failure> MqttSession::awaitSubscription(std::stop_token stop)
+{
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, stop, connectTimeout, [this] { return subscribed_ || failure_; })) {
+        return Failure {PushMessagingErrorTimedOut,
+            "no answer within " + std::to_string(std::chrono::seconds(connectTimeout).count()) + " seconds"};
+    }
+    return failure_;
+}
+
+void MqttSession::stopNetwork()
+{
+    if (!std::exchange(networkRunning_, false)) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = false;
+    }
+    // Without a socket the network thread notices the disconnect at once.
+    const bool hadSocket = mosquitto_disconnect(handle_.get()) != MOSQ_ERR_NO_CONN;
+    // A TCP connect that the network never answers keeps the thread waiting for minutes;
+    // then only cancelling it ends the session.
+    const bool closedCleanly = !hadSocket || awaitClose();
+    mosquitto_loop_stop(handle_.get(), !closedCleanly);
+    linkUp_ = false;
+}
+
+bool MqttSession::awaitClose()
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, closeGrace, [this] { return closed_; });
+}
+
+void MqttSession::failWhileConnecting(Failure failure)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (subscribed_ || failure_) {
+            return;
+        }
+        failure_ = std::move(failure);
+    }
+    changed_.notify_all();
+}
+
+std::shared_ptr<NSError> MqttSession::errorFor(const Failure& failure) const
+{
+    return std::make_shared<NSError>(std::string(pushMessagingErrorDomain), failure.code,
+        "Could not connect to the broker at " + broker_.host + ":" + std::to_string(broker_.port) + ": " + failure.reason);
+}
+
+void MqttSession::onConnect(mosquitto* handle, void* context, int result)
+{
+    auto& session = *static_cast<MqttSession*>(context);
+    if (result != 0) {
+        session.failWhileConnecting({PushMessagingErrorRefused, mosquitto_connack_string(result)});
+        return;
+    }
+    // A clean session forgets the subscription, so every (re)connect makes it again.
+    int messageId = 0;
+    if (const int subscribed = mosquitto_subscribe(handle, &messageId, session.topic_.c_str(), subscriptionQos);
+        subscribed != MOSQ_ERR_SUCCESS) {
+        session.failWhileConnecting({PushMessagingErrorConnectionFailed, "cannot subscribe: " + describeResult(subscribed)});
+        return;
+    }
+    std::lock_guard lock(session.mutex_);
+    session.subscriptionMessageId_ = messageId;
+}
+
+void MqttSession::onSubscribe(mosquitto*, void* context, int messageId, int count, const int* grantedQos)
+{
+    auto& session = *static_cast<MqttSession*>(context);
+    if (count < 1 || grantedQos[0] >= subscriptionRefused) {
+        session.failWhileConnecting({PushMessagingErrorRefused, "the broker refused the subscription to " + session.topic_});
+        return;
+    }
+    {
+        std::lock_guard lock(session.mutex_);
+        if (session.subscriptionMessageId_ != messageId) {
+            return;
+        }
+        session.subscribed_ = true;
+    }
+    session.linkUp_ = true;
+    session.changed_.notify_all();
+}
+
+void MqttSession::onDisconnect(mosquitto*, void* context, int result)
+{
+    auto& session = *static_cast<MqttSession*>(context);
+    session.linkUp_ = false;
+    if (result != MOSQ_ERR_SUCCESS) {
+        session.failWhileConnecting({PushMessagingErrorConnectionFailed, describeResult(result)});
+    }
+    {
+        std::lock_guard lock(session.mutex_);
+        session.closed_ = true;
+    }
+    session.changed_.notify_all();
+}
+
+void MqttSession::onMessage(mosquitto*, void* context, const mosquitto_message* message)
+{
+    auto& session = *static_cast<MqttSession*>(context);
+    const auto* payload = static_cast<const char*>(message->payload);
+    session.events_.messageArrived(std::string_view(payload, payload == nullptr ? 0 : static_cast<std::size_t>(message->payloadlen)));
+}

@@ -1,0 +1,119 @@
+#include "platform/uikit/UIApplicationMain.h"
+
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/Runtime.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+constexpr const char* mainStoryboardKey = "UIMainStoryboardFile";
+
+// Signals are taken by one waiting thread, so that the main thread ends on its own loop.
+// Blocked before any other thread starts, so that every later thread inherits the mask.
+sigset_t blockTerminationSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return signals;
+}
+
+void terminateOnSignal(sigset_t signals)
+{
+    std::thread([signals] {
+        int received = 0;
+        sigwait(&signals, &received);
+        NSRunLoop::mainRunLoop().post([] {
+            UIApplication::sharedApplication()->terminate();
+            NSRunLoop::mainRunLoop().stop();
+        });
+    }).detach();
+}
+
+std::shared_ptr<UIApplication> makeApplication(const std::optional<std::string>& principalClassName)
+{
+    if (!principalClassName) {
+        return std::make_shared<UIApplication>();
+    }
+    NSCoder coder;
+    auto application = std::dynamic_pointer_cast<UIApplication>(Runtime::shared().instantiate(*principalClassName, coder));
+    if (!application) {
+        Console::logError("the principal class " + *principalClassName + " is not an application class");
+        std::exit(EXIT_FAILURE);
+    }
+    return application;
+}
+
+std::shared_ptr<UIApplicationDelegate> makeDelegate(const std::optional<std::string>& delegateClassName)
+{
+    if (!delegateClassName) {
+        return nullptr;
+    }
+    NSCoder coder;
+    auto delegate = std::dynamic_pointer_cast<UIApplicationDelegate>(Runtime::shared().instantiate(*delegateClassName, coder));
+    if (!delegate) {
+        Console::logError("the delegate class " + *delegateClassName + " is not an application delegate");
+        std::exit(EXIT_FAILURE);
+    }
+    return delegate;
+}
+
+std::optional<std::string> mainStoryboardName()
+{
+    const auto info = NSBundle::mainBundle()->pathForResourceOfType("Info", "json");
+    if (!info) {
+        return std::nullopt;
+    }
+    std::ifstream file(*info);
+    const auto settings = nlohmann::json::parse(file, nullptr, false);
+    if (!settings.is_object() || !settings.contains(mainStoryboardKey) || !settings[mainStoryboardKey].is_string()) {
+        Console::logError("Info.json names no main storyboard");
+        return std::nullopt;
+    }
+    return settings[mainStoryboardKey].get<std::string>();
+}
+
+void loadMainStoryboard(UIApplicationDelegate& delegate)
+{
+    const auto name = mainStoryboardName();
+    if (!name) {
+        return;
+    }
+    try {
+        auto window = std::make_shared<UIWindow>();
+        window->setRootViewController(UIStoryboard::storyboardWithNameBundle(*name, nullptr)->instantiateInitialViewController());
+        delegate.setWindow(window);
+        window->makeKeyAndVisible();
+    } catch (const std::exception& error) {
+        Console::logError(error.what());
+        std::exit(EXIT_FAILURE);
+    }
+}
+}
+
+int UIApplicationMain(int, char*[], const std::optional<std::string>& principalClassName, const std::optional<std::string>& delegateClassName)
+{
+    terminateOnSignal(blockTerminationSignals());
+    const auto application = makeApplication(principalClassName);
+    UIApplication::setSharedApplication(application);
+    const auto delegate = makeDelegate(delegateClassName);
+    application->setDelegate(delegate);
+    if (delegate) {
+        loadMainStoryboard(*delegate);
+    }
+    application->launchWithOptions(std::nullopt);
+    NSRunLoop::mainRunLoop().run();
+    std::exit(EXIT_SUCCESS);
+}

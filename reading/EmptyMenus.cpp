@@ -1,0 +1,5 @@
+#include "reading/EmptyMenus.h"
+
+namespace {
+[[maybe_unused]] const bool emptyMenusRegistered = registerScreenClasses<UITableViewController>(static_cast<EmptyMenuClasses*>(nullptr));
+}
