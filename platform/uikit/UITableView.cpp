@@ -38,13 +38,18 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
     return nullptr;
 }
 
+void UITableView::enqueue(std::shared_ptr<UITableViewCell> cell)
+{
+    if (cell && cell->reuseIdentifier()) {
+        reuseQueues_[*cell->reuseIdentifier()].push_back(std::move(cell));
+    }
+}
+
 void UITableView::enqueueShownCells()
 {
     for (auto& section : sections_) {
         for (auto& cell : section.cells) {
-            if (cell && cell->reuseIdentifier()) {
-                reuseQueues_[*cell->reuseIdentifier()].push_back(std::move(cell));
-            }
+            enqueue(std::move(cell));
         }
     }
     sections_.clear();
@@ -109,6 +114,14 @@ std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(const NSInde
         return nullptr;
     }
     return sections_[static_cast<std::size_t>(indexPath.section)].cells[static_cast<std::size_t>(indexPath.row)];
+}
+
+void UITableView::endDisplayingCellAtIndexPath(const NSIndexPath& indexPath)
+{
+    if (auto cell = cellForRowAtIndexPath(indexPath)) {
+        sections_[static_cast<std::size_t>(indexPath.section)].cells[static_cast<std::size_t>(indexPath.row)].reset();
+        enqueue(std::move(cell));
+    }
 }
 
 void UITableView::selectRowAtIndexPath(const NSIndexPath& indexPath)

@@ -52,6 +52,8 @@ public:
     std::optional<std::string> headerTitleForSection(NSInteger section);
     // The cell shown for the row, or none.
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(const NSIndexPath& indexPath);
+    // The row scrolled out of sight: its cell goes back to the reuse queue.
+    void endDisplayingCellAtIndexPath(const NSIndexPath& indexPath);
 
     // The user taps a row: it becomes selected and the delegate hears of it.
     void selectRowAtIndexPath(const NSIndexPath& indexPath);
@@ -65,6 +67,7 @@ private:
     };
 
     void reloadIfNeeded();
+    void enqueue(std::shared_ptr<UITableViewCell> cell);
     void enqueueShownCells();
 
     UITableViewStyle style_;
