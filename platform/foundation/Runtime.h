@@ -88,14 +88,15 @@ public:
     template <class Argument>
     RuntimeClass& method(std::string selector, void (T::*member)(const std::shared_ptr<Argument>&))
     {
-        Runtime::shared().addMethod(typeid(T), std::move(selector),
-            [member, selector](NSObject& self, const std::shared_ptr<NSObject>& argument) {
-                auto typed = std::dynamic_pointer_cast<Argument>(argument);
-                if (argument && !typed) {
-                    throw std::invalid_argument("argument of the wrong class for " + selector);
-                }
-                (static_cast<T&>(self).*member)(typed);
-            });
+        // Built before the selector moves into addMethod: argument order is unspecified.
+        Runtime::Method invoke = [member, selector](NSObject& self, const std::shared_ptr<NSObject>& argument) {
+            auto typed = std::dynamic_pointer_cast<Argument>(argument);
+            if (argument && !typed) {
+                throw std::invalid_argument("argument of the wrong class for " + selector);
+            }
+            (static_cast<T&>(self).*member)(typed);
+        };
+        Runtime::shared().addMethod(typeid(T), std::move(selector), std::move(invoke));
         return *this;
     }
 
