@@ -52,14 +52,14 @@ std::string quotedIfNeeded(std::string_view text)
     if (!needsQuotes(text)) {
         return std::string(text);
     }
-    std::string quoted = "\"";
-    for (const char c : escapedForConsole(text)) {
-        if (c == '"') {
+    std::string quoted;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
             quoted += '\\';
         }
         quoted += c;
     }
-    return quoted + "\"";
+    return "\"" + escapedForConsole(quoted) + "\"";
 }
 
 std::string indentation(int depth)

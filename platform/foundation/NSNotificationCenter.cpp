@@ -40,7 +40,12 @@ bool NSNotificationCenter::matches(const Observation& observation, const NSNotif
     if (observation.name && *observation.name != notification.name()) {
         return false;
     }
-    return observation.anySender || observation.object.lock() == notification.object();
+    if (observation.anySender) {
+        return true;
+    }
+    // A sender that is gone matches nothing, not the posts without a sender.
+    const auto sender = observation.object.lock();
+    return sender && sender == notification.object();
 }
 
 void NSNotificationCenter::postNotification(const std::shared_ptr<NSNotification>& notification)

@@ -22,7 +22,7 @@ public:
     void addObserverSelectorNameObject(const std::shared_ptr<NSObject>& observer, std::string selector,
         std::optional<std::string> name, const std::shared_ptr<NSObject>& object);
 
-    // Observes with a block; the observation lasts until the returned token is removed.
+    // Observes with a block for as long as the returned token is kept and not removed.
     std::shared_ptr<NSObject> addObserverForNameObjectUsingBlock(std::optional<std::string> name,
         const std::shared_ptr<NSObject>& object, Block block);
 

@@ -126,8 +126,12 @@ StoryboardScene parseScene(const json& scene)
             parsed.attributes[key] = *value;
         }
     }
+    std::set<std::string> elementIds;
     for (const auto& element : optionalArray(scene, "elements", where)) {
         parsed.elements.push_back(parseElement(element, where));
+        if (!elementIds.insert(parsed.elements.back().id).second) {
+            fail(where + ": two elements have the id \"" + parsed.elements.back().id + "\"");
+        }
     }
     if (const auto outlets = scene.find("outlets"); outlets != scene.end()) {
         if (!outlets->is_object()) {
