@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/foundation/Console.h"
+#include "platform/foundation/NSRunLoop.h"
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +26,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         return lines_;
+    }
+
+    // Runs the main run loop until at least count lines have been printed or the time is up.
+    bool waitForLines(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        return NSRunLoop::mainRunLoop().runUntil([&] { return lines().size() >= count; }, timeout);
     }
 
 private:

@@ -1,0 +1,113 @@
+#include "support/MosquittoBroker.h"
+#include "support/ServicesTestEnvironment.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::filesystem::path applicationBinary()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "astro-vane";
+}
+
+// The real executable, its standard output in a file; the test ends it with a signal.
+class ApplicationProcess {
+public:
+    explicit ApplicationProcess(const std::filesystem::path& output)
+        : output_(output)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const auto binary = applicationBinary().string();
+        char* arguments[] = {const_cast<char*>(binary.c_str()), nullptr};
+        const int error = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) {
+            throw std::runtime_error("cannot start " + binary);
+        }
+    }
+    ~ApplicationProcess()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    ApplicationProcess(const ApplicationProcess&) = delete;
+    ApplicationProcess& operator=(const ApplicationProcess&) = delete;
+
+    std::vector<std::string> lines() const
+    {
+        std::ifstream file(output_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    bool waitForLines(std::size_t count) const
+    {
+        for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+            if (lines().size() >= count) {
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    // Sends the signal and gives the exit status, or -1 when the process did not exit normally.
+    int interrupt()
+    {
+        kill(pid_, SIGINT);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    std::filesystem::path output_;
+    pid_t pid_ = -1;
+};
+
+TEST(ApplicationProcess, RunsOnItsLoopPrintsMessagesAndEndsCleanlyOnInterrupt)
+{
+    MosquittoBroker broker;
+    ServicesTestEnvironment services {broker};
+    TemporaryDirectory directory;
+    ApplicationProcess app(directory.path() / "stdout");
+
+    ASSERT_TRUE(app.waitForLines(2));
+    ASSERT_THAT(app.lines(), testing::ElementsAre(testing::StartsWith("InstanceID token: "), "You are connected to FCM."));
+    const auto token = app.lines()[0].substr(std::string("InstanceID token: ").size());
+
+    broker.publish(std::string(ServicesTestEnvironment::topicPrefix) + token, R"({"gcm.message_id": "0:7"})");
+    ASSERT_TRUE(app.waitForLines(6));
+
+    EXPECT_EQ(app.interrupt(), 0);
+    EXPECT_THAT(app.lines(), testing::ElementsAre(testing::_, testing::_, "Message ID: 0:7", "{", "    \"gcm.message_id\" = \"0:7\";", "}",
+                                 "Disconnected from FCM.", "APP ENTERS BACKGROUND MODE"));
+}
+
+}

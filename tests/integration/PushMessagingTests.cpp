@@ -1,0 +1,309 @@
+#include "support/MosquittoBroker.h"
+#include "support/ServicesTestEnvironment.h"
+
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/RemoteNotifications.h"
+#include "platform/services/AppServices.h"
+#include "platform/services/PushMessaging.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+constexpr auto completionTimeout = 10s;
+constexpr auto deliveryTimeout = 5s;
+
+// Counts how often one connect completion runs; shared so that a late call stays harmless.
+struct ConnectOutcome {
+    int calls = 0;
+    std::shared_ptr<NSError> error;
+};
+
+std::shared_ptr<ConnectOutcome> startConnecting()
+{
+    auto outcome = std::make_shared<ConnectOutcome>();
+    PushMessaging::messaging().connectWithCompletion([outcome](std::shared_ptr<NSError> error) {
+        ++outcome->calls;
+        outcome->error = std::move(error);
+    });
+    return outcome;
+}
+
+bool runUntilCompleted(const std::vector<std::shared_ptr<ConnectOutcome>>& outcomes)
+{
+    return NSRunLoop::mainRunLoop().runUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome->calls > 0; }); },
+        completionTimeout);
+}
+
+std::shared_ptr<NSError> connectAndWait()
+{
+    const auto outcome = startConnecting();
+    EXPECT_TRUE(runUntilCompleted({outcome})) << "the connect completion never ran";
+    return outcome->error;
+}
+
+// Records the push notifications and console lines that reach the app.
+class AppSide {
+public:
+    AppSide()
+        : observation_(NSNotificationCenter::defaultCenter().addObserverForNameObjectUsingBlock(
+            std::string(remoteNotificationReceivedNotification), nullptr,
+            [this](const auto& notification) { notifications.push_back(notification->userInfo()); }))
+        , previousSink_(Console::setSink([this](std::string_view line) { consoleLines.emplace_back(line); }))
+    {
+    }
+    ~AppSide()
+    {
+        Console::setSink(previousSink_);
+        NSNotificationCenter::defaultCenter().removeObserver(observation_);
+    }
+    AppSide(const AppSide&) = delete;
+    AppSide& operator=(const AppSide&) = delete;
+
+    bool runUntilNotifications(std::size_t count)
+    {
+        return NSRunLoop::mainRunLoop().runUntil([&] { return notifications.size() >= count; }, deliveryTimeout);
+    }
+
+    std::vector<nlohmann::json> notifications;
+    std::vector<std::string> consoleLines;
+
+private:
+    std::shared_ptr<NSObject> observation_;
+    Console::Sink previousSink_;
+};
+
+class PushMessagingTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        NSRunLoop::mainRunLoop().runPending();
+        AppServices::configure();
+        NSRunLoop::mainRunLoop().runPending();
+    }
+
+    MosquittoBroker broker;
+    ServicesTestEnvironment environment {broker};
+    AppSide app;
+};
+
+TEST_F(PushMessagingTest, ConnectSubscribesAndCompletesOnTheMainRunLoop)
+{
+    const auto outcome = startConnecting();
+    EXPECT_EQ(outcome->calls, 0) << "completed inside connect";
+    ASSERT_TRUE(runUntilCompleted({outcome}));
+    EXPECT_EQ(outcome->error, nullptr) << outcome->error->description();
+    EXPECT_TRUE(PushMessaging::messaging().isConnected());
+}
+
+TEST_F(PushMessagingTest, JsonObjectArrivesAsNotificationWithThePayload)
+{
+    ASSERT_EQ(connectAndWait(), nullptr);
+    const nlohmann::json payload = {{"aps", {{"alert", "Mercury turns direct"}}}, {"sign", "aries"}, {"day", 12}};
+
+    broker.publish(ServicesTestEnvironment::deviceTopic(), payload.dump());
+    ASSERT_TRUE(app.runUntilNotifications(1));
+    EXPECT_EQ(nlohmann::json(app.notifications), nlohmann::json::array({payload}));
+    EXPECT_TRUE(app.consoleLines.empty());
+}
+
+TEST_F(PushMessagingTest, MessageThatIsNotAnObjectPrintsOneLineAndTheConnectionStays)
+{
+    ASSERT_EQ(connectAndWait(), nullptr);
+    const auto topic = ServicesTestEnvironment::deviceTopic();
+    const nlohmann::json payload = {{"sign", "leo"}};
+
+    broker.publish(topic, "[1, 2, 3]");
+    broker.publish(topic, "Mercury \x1b[31m turns");
+    broker.publish(topic, payload.dump());
+    ASSERT_TRUE(app.runUntilNotifications(1));
+    EXPECT_EQ(nlohmann::json(app.notifications), nlohmann::json::array({payload}));
+    EXPECT_THAT(app.consoleLines,
+        testing::ElementsAre("Push message ignored: not a JSON object", "Push message ignored: not JSON"));
+    EXPECT_TRUE(PushMessaging::messaging().isConnected());
+}
+
+TEST_F(PushMessagingTest, ConnectsInARowEachCompleteOnceOnOneSession)
+{
+    const auto first = startConnecting();
+    const auto second = startConnecting();
+    ASSERT_TRUE(runUntilCompleted({first, second}));
+    const auto whileConnected = startConnecting();
+    ASSERT_TRUE(runUntilCompleted({whileConnected}));
+    for (const auto& outcome : {first, second, whileConnected}) {
+        EXPECT_EQ(outcome->calls, 1);
+        EXPECT_EQ(outcome->error, nullptr) << outcome->error->description();
+    }
+
+    // A second session would reuse the client id, and the broker would drop the first one.
+    EXPECT_THAT(broker.log(), testing::Not(HasSubstr("already connected")));
+    const auto topic = ServicesTestEnvironment::deviceTopic();
+    broker.publish(topic, R"({"n": 1})");
+    broker.publish(topic, R"({"n": 2})");
+    ASSERT_TRUE(app.runUntilNotifications(2));
+    EXPECT_EQ(nlohmann::json(app.notifications), nlohmann::json::parse(R"([{"n": 1}, {"n": 2}])"));
+    NSRunLoop::mainRunLoop().runPending();
+    EXPECT_EQ(first->calls + second->calls + whileConnected->calls, 3);
+}
+
+TEST_F(PushMessagingTest, DisconnectWhileConnectingCompletesEachPendingConnectOnce)
+{
+    const auto first = startConnecting();
+    const auto second = startConnecting();
+    PushMessaging::messaging().disconnect();
+    ASSERT_TRUE(runUntilCompleted({first, second}));
+    for (const auto& outcome : {first, second}) {
+        EXPECT_EQ(outcome->calls, 1);
+        ASSERT_NE(outcome->error, nullptr);
+        EXPECT_EQ(outcome->error->code(), PushMessagingErrorDisconnected);
+    }
+    EXPECT_FALSE(PushMessaging::messaging().isConnected());
+}
+
+TEST_F(PushMessagingTest, NothingIsDeliveredAfterDisconnect)
+{
+    ASSERT_EQ(connectAndWait(), nullptr);
+    const auto topic = ServicesTestEnvironment::deviceTopic();
+
+    // Hold the message on the main run loop, as if the app were busy when it came in.
+    std::atomic<int> posts = 0;
+    NSRunLoop::mainRunLoop().setWakeup([&] { ++posts; });
+    broker.publish(topic, R"({"sent": "before disconnect"})");
+    const auto deadline = std::chrono::steady_clock::now() + deliveryTimeout;
+    while (posts == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    NSRunLoop::mainRunLoop().setWakeup(nullptr);
+    ASSERT_GT(posts, 0) << "the message never reached the client";
+
+    PushMessaging::messaging().disconnect();
+    EXPECT_FALSE(PushMessaging::messaging().isConnected());
+    broker.publish(topic, R"({"sent": "while disconnected"})");
+    NSRunLoop::mainRunLoop().runPending();
+    EXPECT_TRUE(app.notifications.empty());
+
+    // A new session gets what is sent from then on, and only that.
+    ASSERT_EQ(connectAndWait(), nullptr);
+    broker.publish(topic, R"({"sent": "after reconnect"})");
+    ASSERT_TRUE(app.runUntilNotifications(1));
+    EXPECT_EQ(nlohmann::json(app.notifications), nlohmann::json::parse(R"([{"sent": "after reconnect"}])"));
+}
+
+TEST(PushMessagingWithoutBroker, ConnectionRefusedIsAnErrorNamingTheBroker)
+{
+    const auto port = MosquittoBroker::unusedLoopbackPort();
+    ServicesTestEnvironment environment {ServicesTestEnvironment::configurationFor("127.0.0.1", port)};
+    AppServices::configure();
+
+    const auto error = connectAndWait();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->domain(), pushMessagingErrorDomain);
+    EXPECT_EQ(error->code(), PushMessagingErrorConnectionFailed);
+    EXPECT_EQ(error->localizedDescription(),
+        "Could not connect to the broker at 127.0.0.1:" + std::to_string(port) + ": Connection refused");
+    EXPECT_FALSE(PushMessaging::messaging().isConnected());
+
+    // The failed session is gone: a second attempt is a fresh one and fails the same way.
+    const auto again = connectAndWait();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->code(), PushMessagingErrorConnectionFailed);
+}
+
+TEST(PushMessagingWithoutBroker, RefusedCredentialsAreAnErrorThatKeepsThePasswordSecret)
+{
+    MosquittoBroker broker("allow_anonymous false\n");
+    auto configuration = ServicesTestEnvironment::configurationFor(broker.host(), broker.port());
+    configuration["broker"]["username"] = "astro";
+    configuration["broker"]["password"] = "hunter2-secret";
+    ServicesTestEnvironment environment {configuration};
+    AppServices::configure();
+
+    const auto error = connectAndWait();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code(), PushMessagingErrorRefused);
+    EXPECT_THAT(error->description(), HasSubstr("not authorised"));
+    EXPECT_THAT(error->description(), testing::Not(HasSubstr("hunter2")));
+}
+
+// A loopback listener that never speaks MQTT. With a full backlog the kernel drops new
+// connection attempts, so a client's TCP connect stays pending.
+class SilentListener {
+public:
+    explicit SilentListener(bool acceptsConnections)
+        : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket_, acceptsConnections ? 8 : 0) != 0
+            || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen on the loopback interface");
+        }
+        port_ = ntohs(address.sin_port);
+        if (!acceptsConnections) {
+            fillBacklog(address);
+        }
+    }
+    ~SilentListener()
+    {
+        for (const int filler : fillers_) {
+            ::close(filler);
+        }
+        ::close(socket_);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+private:
+    void fillBacklog(const sockaddr_in& address)
+    {
+        for (int& filler : fillers_) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+    }
+
+    int socket_;
+    std::uint16_t port_ = 0;
+    std::array<int, 3> fillers_ {-1, -1, -1};
+};
+
+class PushMessagingSilentBroker : public testing::TestWithParam<bool> {};
+
+TEST_P(PushMessagingSilentBroker, TimesOutAndReleasesTheSession)
+{
+    SilentListener listener(GetParam());
+    ServicesTestEnvironment environment {ServicesTestEnvironment::configurationFor("127.0.0.1", listener.port())};
+    AppServices::configure();
+
+    const auto error = connectAndWait();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code(), PushMessagingErrorTimedOut);
+    EXPECT_THAT(error->localizedDescription(), HasSubstr("127.0.0.1:" + std::to_string(listener.port())));
+    EXPECT_FALSE(PushMessaging::messaging().isConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Listeners, PushMessagingSilentBroker, testing::Values(true, false),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "AcceptsButNeverAnswers" : "NeverAccepts"; });
+}

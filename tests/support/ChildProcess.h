@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+// A program run without a shell, its standard output and error going to a file. The destructor
+// ends it with SIGTERM and waits for it.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile);
+    ~ChildProcess();
+
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool hasExited();
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
