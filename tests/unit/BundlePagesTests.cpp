@@ -1,0 +1,71 @@
+#include "platform/foundation/NSBundle.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::string contentsOf(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::size_t bodyWordCount(const std::string& html)
+{
+    const auto body = html.substr(html.find("<body>"));
+    std::istringstream words(std::regex_replace(body, std::regex("<[^>]*>"), " "));
+    std::size_t count = 0;
+    for (std::string word; words >> word;) {
+        ++count;
+    }
+    return count;
+}
+
+struct PageKind {
+    std::regex name;
+    std::size_t fewestWords;
+    std::size_t mostWords;
+};
+
+const std::vector<PageKind> pageKinds {
+    {std::regex("2016-[a-z]+-(october|november|december)"), 150, 300},
+    {std::regex("2016-[a-z]+"), 350, 600},
+    {std::regex("tarrotcards|ageofaquarius|superstitions|about7Cycles"), 500, 900},
+    {std::regex("rat|ox|tiger|rabbit|dragon|snake|horse|sheep|monkey|rooster|dog|boar"), 300, 500},
+};
+
+TEST(BundlePages, EveryPageIsALocalHtml5PageOfItsLength)
+{
+    std::size_t pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(NSBundle::mainBundle()->bundlePath())) {
+        if (entry.path().extension() != ".html") {
+            continue;
+        }
+        ++pages;
+        const auto name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const auto html = contentsOf(entry.path());
+
+        EXPECT_TRUE(html.starts_with("<!doctype html>\n<html lang=\"en\">"));
+        EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+        EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"reading.css\">"), std::string::npos);
+        EXPECT_FALSE(std::regex_search(html, std::regex("https?:|<script|<img|<iframe|src=|@import", std::regex::icase)));
+        EXPECT_NE(html.find("</main>\n</body>\n</html>"), std::string::npos);
+
+        const auto kind = std::find_if(pageKinds.begin(), pageKinds.end(), [&](const auto& kind) { return std::regex_match(name, kind.name); });
+        ASSERT_NE(kind, pageKinds.end());
+        const auto words = bodyWordCount(html);
+        EXPECT_GE(words, kind->fewestWords);
+        EXPECT_LE(words, kind->mostWords);
+    }
+    EXPECT_EQ(pages, 64u);
+}
+
+}
