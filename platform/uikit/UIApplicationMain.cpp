@@ -42,32 +42,17 @@ void terminateOnSignal(sigset_t signals)
     }).detach();
 }
 
-std::shared_ptr<UIApplication> makeApplication(const std::optional<std::string>& principalClassName)
+// An object of the named class, which must be a T; a start without it is pointless.
+template <class T>
+std::shared_ptr<T> instantiateNamed(const std::string& className, const std::string& role)
 {
-    if (!principalClassName) {
-        return std::make_shared<UIApplication>();
-    }
     NSCoder coder;
-    auto application = std::dynamic_pointer_cast<UIApplication>(Runtime::shared().instantiate(*principalClassName, coder));
-    if (!application) {
-        Console::logError("the principal class " + *principalClassName + " is not an application class");
+    auto object = std::dynamic_pointer_cast<T>(Runtime::shared().instantiate(className, coder));
+    if (!object) {
+        Console::logError("the " + role + " class " + className + " cannot be created");
         std::exit(EXIT_FAILURE);
     }
-    return application;
-}
-
-std::shared_ptr<UIApplicationDelegate> makeDelegate(const std::optional<std::string>& delegateClassName)
-{
-    if (!delegateClassName) {
-        return nullptr;
-    }
-    NSCoder coder;
-    auto delegate = std::dynamic_pointer_cast<UIApplicationDelegate>(Runtime::shared().instantiate(*delegateClassName, coder));
-    if (!delegate) {
-        Console::logError("the delegate class " + *delegateClassName + " is not an application delegate");
-        std::exit(EXIT_FAILURE);
-    }
-    return delegate;
+    return object;
 }
 
 std::optional<std::string> mainStoryboardName()
@@ -106,9 +91,10 @@ void loadMainStoryboard(UIApplicationDelegate& delegate)
 int UIApplicationMain(int, char*[], const std::optional<std::string>& principalClassName, const std::optional<std::string>& delegateClassName)
 {
     terminateOnSignal(blockTerminationSignals());
-    const auto application = makeApplication(principalClassName);
+    const auto application = principalClassName ? instantiateNamed<UIApplication>(*principalClassName, "principal")
+                                                 : std::make_shared<UIApplication>();
     UIApplication::setSharedApplication(application);
-    const auto delegate = makeDelegate(delegateClassName);
+    const auto delegate = delegateClassName ? instantiateNamed<UIApplicationDelegate>(*delegateClassName, "delegate") : nullptr;
     application->setDelegate(delegate);
     if (delegate) {
         loadMainStoryboard(*delegate);
