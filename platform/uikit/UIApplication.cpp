@@ -35,7 +35,9 @@ std::shared_ptr<UIApplication> UIApplication::sharedApplication()
 
 void UIApplication::setSharedApplication(std::shared_ptr<UIApplication> application)
 {
-    application->receiveRemoteNotifications();
+    if (application) {
+        application->receiveRemoteNotifications();
+    }
     std::lock_guard lock(sharedMutex());
     sharedSlot() = std::move(application);
 }

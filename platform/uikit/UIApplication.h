@@ -15,7 +15,7 @@ enum class UIApplicationState { Active, Inactive, Background };
 class UIApplication : public UIResponder {
 public:
     static std::shared_ptr<UIApplication> sharedApplication();
-    // Makes the given object the shared application (UIApplicationMain, tests).
+    // Makes the given object the shared application (UIApplicationMain, tests); none drops it.
     static void setSharedApplication(std::shared_ptr<UIApplication> application);
 
     std::shared_ptr<UIApplicationDelegate> delegate() const { return delegate_; }
