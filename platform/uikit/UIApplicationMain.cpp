@@ -30,6 +30,7 @@ sigset_t blockTerminationSignals()
     return signals;
 }
 
+// The first signal ends the application on its loop; a second one, should that hang, at once.
 void terminateOnSignal(sigset_t signals)
 {
     std::thread([signals] {
@@ -39,6 +40,8 @@ void terminateOnSignal(sigset_t signals)
             UIApplication::sharedApplication()->terminate();
             NSRunLoop::mainRunLoop().stop();
         });
+        sigwait(&signals, &received);
+        std::_Exit(EXIT_FAILURE);
     }).detach();
 }
 
