@@ -63,25 +63,6 @@ NSURL NSURL::fileURLWithPath(std::string_view path)
     return NSURL(std::string(fileScheme) + percentEncodedPath(absolute.string()));
 }
 
-std::optional<NSURL> NSURL::URLWithString(std::string_view text)
-{
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
-        return std::nullopt;
-    }
-    for (const char c : text.substr(0, colon)) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
-            return std::nullopt;
-        }
-    }
-    return NSURL(std::string(text));
-}
-
-std::string NSURL::scheme() const
-{
-    return absoluteString_.substr(0, absoluteString_.find(':'));
-}
-
 bool NSURL::isFileURL() const
 {
     return absoluteString_.starts_with(fileScheme);

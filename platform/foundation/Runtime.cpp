@@ -27,15 +27,6 @@ bool Runtime::hasClass(std::string_view name) const
     return byName_.contains(name);
 }
 
-std::vector<std::string> Runtime::classNames() const
-{
-    std::vector<std::string> names;
-    for (const auto& [name, type] : byName_) {
-        names.push_back(name);
-    }
-    return names;
-}
-
 std::optional<std::string> Runtime::className(std::type_index type) const
 {
     const auto found = classes_.find(type);

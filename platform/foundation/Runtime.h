@@ -12,7 +12,6 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
-#include <vector>
 
 // The run-time registry: class name -> factory, and per class the selectors that a storyboard
 // or the notification centre names as text (outlet setters, actions, observer methods).
@@ -28,7 +27,6 @@ public:
     void addMethod(std::type_index type, std::string selector, Method method);
 
     bool hasClass(std::string_view name) const;
-    std::vector<std::string> classNames() const;
     std::optional<std::string> className(std::type_index type) const;
     std::optional<std::string> classNameOf(const NSObject& object) const;
 

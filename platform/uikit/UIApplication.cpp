@@ -20,37 +20,40 @@ std::shared_ptr<UIApplication>& sharedSlot()
     static std::shared_ptr<UIApplication> application;
     return application;
 }
+
+std::shared_ptr<UIApplication> currentApplication()
+{
+    std::lock_guard lock(sharedMutex());
+    return sharedSlot();
+}
+
+// Payloads from push messaging go to whichever application is the shared one when they arrive.
+void deliverRemoteNotificationsToTheSharedApplication()
+{
+    static const auto observation = NSNotificationCenter::defaultCenter().addObserverForNameObjectUsingBlock(
+        std::string(remoteNotificationReceivedNotification), nullptr, [](const std::shared_ptr<NSNotification>& notification) {
+            if (const auto application = currentApplication()) {
+                application->deliverRemoteNotification(notification->userInfo());
+            }
+        });
+}
 }
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication()
 {
-    std::unique_lock lock(sharedMutex());
+    deliverRemoteNotificationsToTheSharedApplication();
+    std::lock_guard lock(sharedMutex());
     if (!sharedSlot()) {
-        lock.unlock();
-        setSharedApplication(std::make_shared<UIApplication>());
-        lock.lock();
+        sharedSlot() = std::make_shared<UIApplication>();
     }
     return sharedSlot();
 }
 
 void UIApplication::setSharedApplication(std::shared_ptr<UIApplication> application)
 {
-    if (application) {
-        application->receiveRemoteNotifications();
-    }
+    deliverRemoteNotificationsToTheSharedApplication();
     std::lock_guard lock(sharedMutex());
     sharedSlot() = std::move(application);
-}
-
-void UIApplication::receiveRemoteNotifications()
-{
-    std::weak_ptr<UIApplication> weakSelf = sharedAs<UIApplication>();
-    remoteNotificationObservation_ = NSNotificationCenter::defaultCenter().addObserverForNameObjectUsingBlock(
-        std::string(remoteNotificationReceivedNotification), nullptr, [weakSelf](const std::shared_ptr<NSNotification>& notification) {
-            if (const auto application = weakSelf.lock()) {
-                application->deliverRemoteNotification(notification->userInfo());
-            }
-        });
 }
 
 void UIApplication::registerUserNotificationSettings(const std::shared_ptr<UIUserNotificationSettings>& settings)

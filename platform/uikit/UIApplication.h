@@ -43,11 +43,8 @@ public:
     void deliverRemoteNotification(const NSDictionary& payload);
 
 private:
-    void receiveRemoteNotifications();
-
     std::shared_ptr<UIApplicationDelegate> delegate_;
     std::shared_ptr<UIUserNotificationSettings> notificationSettings_;
-    std::shared_ptr<NSObject> remoteNotificationObservation_;
     bool registeredForRemoteNotifications_ = false;
     NSInteger badgeNumber_ = 0;
     std::size_t badgeUpdates_ = 0;

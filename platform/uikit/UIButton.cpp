@@ -39,12 +39,3 @@ void UIButton::sendActionsForControlEvents(UIControlEvents events)
         }
     }
 }
-
-std::vector<std::string> UIButton::actions() const
-{
-    std::vector<std::string> names;
-    for (const auto& targetAction : targetActions_) {
-        names.push_back(targetAction.action);
-    }
-    return names;
-}

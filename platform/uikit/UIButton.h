@@ -22,7 +22,6 @@ public:
     void addHandlerForControlEvents(std::function<void()> handler, UIControlEvents events);
     void sendActionsForControlEvents(UIControlEvents events);
 
-    std::vector<std::string> actions() const;
     bool hasHandlers() const { return !handlers_.empty(); }
 
 private:

@@ -9,7 +9,6 @@ class UIResponder : public NSObject {
 public:
     std::shared_ptr<UIResponder> init();
 
-    virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool becomeFirstResponder() { return false; }
     virtual bool resignFirstResponder() { return true; }
     virtual bool isFirstResponder() const { return false; }

@@ -14,7 +14,6 @@ public:
     void setText(std::string text) { text_ = std::move(text); }
     const std::optional<std::string>& placeholder() const { return placeholder_; }
 
-    bool canBecomeFirstResponder() const override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     bool isFirstResponder() const override { return editing_; }

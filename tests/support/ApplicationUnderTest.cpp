@@ -44,5 +44,5 @@ ApplicationUnderTest::~ApplicationUnderTest()
     PushMessaging::messaging().disconnect();
     NSRunLoop::mainRunLoop().runPending();
     // The shared application would otherwise keep the delegate listening in later tests.
-    UIApplication::setSharedApplication(std::make_shared<UIApplication>());
+    UIApplication::setSharedApplication(nullptr);
 }

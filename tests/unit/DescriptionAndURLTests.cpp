@@ -63,7 +63,6 @@ TEST(FileURL, PercentEncodesBlanksAndNonASCIIAndRoundTripsThePath)
         EXPECT_EQ(url.absoluteString(), expected) << path;
         EXPECT_EQ(url.path(), std::filesystem::path(path).lexically_normal().string()) << path;
         EXPECT_TRUE(url.isFileURL());
-        EXPECT_EQ(url.scheme(), "file");
     }
 }
 
@@ -73,29 +72,6 @@ TEST(FileURL, MakesARelativePathAbsolute)
 
     EXPECT_THAT(url.absoluteString(), StartsWith("file:///"));
     EXPECT_EQ(url.path(), (std::filesystem::current_path() / "pages/aries.html").string());
-}
-
-TEST(URLFromString, AcceptsOnlyTextWithAScheme)
-{
-    // The scheme expected, or none for text that is no URL.
-    const std::pair<const char*, const char*> cases[] = {
-        {"https://example.com/aries?year=2016", "https"},
-        {"about:blank", "about"},
-        {"x-astro.vane+1:page", "x-astro.vane+1"},
-        {"example.com/aries", nullptr},
-        {":no-scheme", nullptr},
-        {"1http://example.com", nullptr},
-        {"ht tp://example.com", nullptr},
-    };
-    for (const auto& [text, scheme] : cases) {
-        const auto url = NSURL::URLWithString(text);
-        ASSERT_EQ(url.has_value(), scheme != nullptr) << text;
-        if (url) {
-            EXPECT_EQ(url->absoluteString(), text);
-            EXPECT_EQ(url->scheme(), scheme);
-            EXPECT_FALSE(url->isFileURL());
-        }
-    }
 }
 
 TEST(URLRequestDefaults, DefaultsToTheProtocolCachePolicyAndSixtySeconds)
