@@ -5,6 +5,9 @@
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/NSURLRequest.h"
 
+namespace {
+enum class PageLoadOutcome { Loaded, NoWebView, PageNotInBundle };
+
 PageLoadOutcome loadBundlePage(const std::shared_ptr<WKWebView>& webView, std::string_view pageName)
 {
     if (!webView) {
@@ -16,6 +19,7 @@ PageLoadOutcome loadBundlePage(const std::shared_ptr<WKWebView>& webView, std::s
     }
     webView->loadRequest(NSURLRequest(NSURL::fileURLWithPath(*path)));
     return PageLoadOutcome::Loaded;
+}
 }
 
 void showBundlePage(const std::shared_ptr<WKWebView>& webView, std::string_view pageName, std::string_view screenName,

@@ -6,12 +6,8 @@
 #include <string>
 #include <string_view>
 
-enum class PageLoadOutcome { Loaded, NoWebView, PageNotInBundle };
-
 // Asks the web view to load <pageName>.html of the main bundle through a file URL request
-// with the default cache policy and timeout. Nothing is loaded when a piece is missing.
-PageLoadOutcome loadBundlePage(const std::shared_ptr<WKWebView>& webView, std::string_view pageName);
-
-// Loads the page, or prints one console line naming the screen and the missing piece.
+// with the default cache policy and timeout. When the web view or the page is missing it
+// loads nothing and prints one console line naming the screen and the missing piece.
 void showBundlePage(const std::shared_ptr<WKWebView>& webView, std::string_view pageName, std::string_view screenName,
     std::string_view outletName);

@@ -1,8 +1,8 @@
-#include "platform/foundation/Runtime.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableViewController.h"
 #include "reading/AriesTableViewController.h"
 #include "support/ConsoleCapture.h"
+#include "support/ScreenByName.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,7 @@ namespace {
 
 std::shared_ptr<AriesTableViewController> loadedAriesMenu()
 {
-    NSCoder coder;
-    auto menu = std::dynamic_pointer_cast<AriesTableViewController>(Runtime::shared().instantiate("Astro_Vane.AriesTableViewController", coder));
+    auto menu = screenByName<AriesTableViewController>("AriesTableViewController");
     menu->view();
     return menu;
 }
@@ -165,8 +164,7 @@ TEST(EmptyMenus, AnswerNoSectionsAndNoRows)
     const auto foreign = std::make_shared<UITableView>();
     for (const auto& name : names) {
         SCOPED_TRACE(name);
-        NSCoder coder(nlohmann::json {{"title", "Scene title"}});
-        const auto menu = std::dynamic_pointer_cast<UITableViewController>(Runtime::shared().instantiate("Astro_Vane." + name, coder));
+        const auto menu = screenByName<UITableViewController>(name, {{"title", "Scene title"}});
         ASSERT_NE(menu, nullptr);
         ConsoleCapture console;
         const auto table = menu->tableView();
@@ -190,8 +188,7 @@ TEST(PlainScreens, AreKnownByNameAndDoNothingOfTheirOwn)
         "PiscesDailyViewController", "AquariusViewController", "CapricornViewController", "PiscesViewController"};
     for (const auto& name : names) {
         SCOPED_TRACE(name);
-        NSCoder coder(nlohmann::json {{"title", "Daily"}});
-        const auto screen = std::dynamic_pointer_cast<UIViewController>(Runtime::shared().instantiate("Astro_Vane." + name, coder));
+        const auto screen = screenByName<UIViewController>(name, {{"title", "Daily"}});
         ASSERT_NE(screen, nullptr);
         ConsoleCapture console;
         screen->view();
@@ -200,8 +197,7 @@ TEST(PlainScreens, AreKnownByNameAndDoNothingOfTheirOwn)
         EXPECT_EQ(screen->title(), "Daily");
         EXPECT_TRUE(console.lines().empty());
 
-        NSCoder damaged(nlohmann::json::array());
-        EXPECT_EQ(Runtime::shared().instantiate("Astro_Vane." + name, damaged), nullptr);
+        EXPECT_EQ(screenByName<UIViewController>(name, nlohmann::json::array()), nullptr);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/webkit/WKWebView.h"
 #include "support/ConsoleCapture.h"
+#include "support/ScreenByName.h"
 
 #include <gtest/gtest.h>
 
@@ -104,12 +105,6 @@ public:
     std::shared_ptr<UIViewController> screen;
 };
 
-std::shared_ptr<UIViewController> makeScreen(const std::string& className)
-{
-    NSCoder coder;
-    return std::dynamic_pointer_cast<UIViewController>(Runtime::shared().instantiate("Astro_Vane." + className, coder));
-}
-
 std::shared_ptr<WKWebView> connectedWebView(UIViewController& screen)
 {
     auto webView = std::make_shared<WKWebView>();
@@ -142,7 +137,7 @@ TEST_F(PageReaderTest, EveryReaderLoadsItsOwnPageFromTheBundle)
     ASSERT_EQ(readerCatalogue.size(), 64u);
     for (const auto& [className, page] : readerCatalogue) {
         SCOPED_TRACE(className);
-        const auto screen = makeScreen(className);
+        const auto screen = screenByName<UIViewController>(className);
         ASSERT_NE(screen, nullptr);
         const auto webView = connectedWebView(*screen);
         bundle_->screen = screen;
@@ -169,7 +164,7 @@ TEST_F(PageReaderTest, EveryReaderLoadsItsOwnPageFromTheBundle)
 
 TEST_F(PageReaderTest, MemoryWarningLeavesTheLoadAsItIs)
 {
-    const auto screen = makeScreen("OxViewController");
+    const auto screen = screenByName<UIViewController>("OxViewController");
     const auto webView = connectedWebView(*screen);
     screen->view();
 
@@ -182,8 +177,8 @@ TEST_F(PageReaderTest, MemoryWarningLeavesTheLoadAsItIs)
 
 TEST_F(PageReaderTest, TwoScreensOfOneClassLoadIntoTheirOwnWebViews)
 {
-    const auto first = makeScreen("Sagittarius2016NovemberViewController");
-    const auto second = makeScreen("Sagittarius2016NovemberViewController");
+    const auto first = screenByName<UIViewController>("Sagittarius2016NovemberViewController");
+    const auto second = screenByName<UIViewController>("Sagittarius2016NovemberViewController");
     const auto firstWebView = connectedWebView(*first);
     const auto secondWebView = connectedWebView(*second);
 
@@ -198,7 +193,7 @@ TEST_F(PageReaderTest, TwoScreensOfOneClassLoadIntoTheirOwnWebViews)
 
 TEST_F(PageReaderTest, OutletDoesNotKeepTheWebViewAlive)
 {
-    const auto screen = makeScreen("RoosterViewController");
+    const auto screen = screenByName<UIViewController>("RoosterViewController");
     auto webView = connectedWebView(*screen);
     const std::weak_ptr<WKWebView> watched = webView;
 
@@ -215,7 +210,7 @@ TEST_F(PageReaderTest, PageMissingFromTheBundlePrintsOneLineAndLoadsNothing)
     const auto empty = std::filesystem::temp_directory_path() / "astro-vane-empty-bundle";
     std::filesystem::create_directories(empty);
     NSBundle::setMainBundle(std::make_shared<NSBundle>(empty));
-    const auto screen = makeScreen("FeaturedPlanetaryCyclesViewController");
+    const auto screen = screenByName<UIViewController>("FeaturedPlanetaryCyclesViewController");
     const auto webView = connectedWebView(*screen);
     ConsoleCapture console;
 
@@ -228,13 +223,12 @@ TEST_F(PageReaderTest, PageMissingFromTheBundlePrintsOneLineAndLoadsNothing)
 
 TEST(PageReaderInitializers, BothInitializersStartWithAnEmptyOutletAndPassArgumentsOn)
 {
-    NSCoder damaged(nlohmann::json::array());
-    EXPECT_EQ(Runtime::shared().instantiate("Astro_Vane.Aries2016ViewController", damaged), nullptr);
+    EXPECT_EQ(screenByName<UIViewController>("Aries2016ViewController", nlohmann::json::array()), nullptr);
 
-    const auto fromCoder = makeScreen("Aries2016ViewController");
+    const auto fromCoder = screenByName<UIViewController>("Aries2016ViewController");
     ASSERT_NE(fromCoder, nullptr);
     const auto bundle = std::make_shared<NSBundle>("/nowhere");
-    const auto inCode = makeScreen("DogViewController")->initWithNibNameBundle("DogScene", bundle);
+    const auto inCode = screenByName<UIViewController>("DogViewController")->initWithNibNameBundle("DogScene", bundle);
     ASSERT_NE(inCode, nullptr);
     EXPECT_EQ(inCode->nibName(), "DogScene");
     EXPECT_EQ(inCode->nibBundle(), bundle);
