@@ -103,6 +103,13 @@ std::optional<std::string> readValidToken(const std::filesystem::path& path)
     }
     return DataFolder::isValidToken(text) ? std::optional(text) : std::nullopt;
 }
+
+// Also true when the place cannot even be examined: that file is unusable too.
+bool somethingIsAt(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
 }
 
 std::filesystem::path DataFolder::location()
@@ -183,7 +190,7 @@ DataFolder::StoredToken DataFolder::loadOrCreateToken(std::string_view fileName)
     } catch (const std::exception& error) {
         return {makeRandomToken(), error.what()};
     }
-    StoredToken stored {makeRandomToken(), std::nullopt};
+    StoredToken stored {makeRandomToken(), std::nullopt, somethingIsAt(path)};
     try {
         writeFileAtomically(path, stored.token);
     } catch (const std::exception& error) {

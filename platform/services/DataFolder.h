@@ -24,6 +24,8 @@ struct StoredToken {
     std::string token;
     // Set when the token could not be kept on disk; the token still serves this run.
     std::optional<std::string> storageError;
+    // Something was at the file's place but gave no valid token (empty, foreign, unreadable).
+    bool replacedUnusableFile = false;
 };
 
 // The valid token in <data folder>/<fileName>; otherwise a new one, stored there.

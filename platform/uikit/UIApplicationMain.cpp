@@ -73,17 +73,17 @@ std::optional<std::string> mainStoryboardName()
     return settings[mainStoryboardKey].get<std::string>();
 }
 
-void loadMainStoryboard(UIApplicationDelegate& delegate)
+std::shared_ptr<UIWindow> loadMainStoryboard(UIApplicationDelegate& delegate)
 {
     const auto name = mainStoryboardName();
     if (!name) {
-        return;
+        return nullptr;
     }
     try {
         auto window = std::make_shared<UIWindow>();
         window->setRootViewController(UIStoryboard::storyboardWithNameBundle(*name, nullptr)->instantiateInitialViewController());
         delegate.setWindow(window);
-        window->makeKeyAndVisible();
+        return window;
     } catch (const std::exception& error) {
         Console::logError(error.what());
         std::exit(EXIT_FAILURE);
@@ -99,10 +99,12 @@ int UIApplicationMain(int, char*[], const std::optional<std::string>& principalC
     UIApplication::setSharedApplication(application);
     const auto delegate = delegateClassName ? instantiateNamed<UIApplicationDelegate>(*delegateClassName, "delegate") : nullptr;
     application->setDelegate(delegate);
-    if (delegate) {
-        loadMainStoryboard(*delegate);
-    }
+    const auto window = delegate ? loadMainStoryboard(*delegate) : nullptr;
     application->launchWithOptions(std::nullopt);
+    // Shown after the launch handler, so the first screen finds the services configured.
+    if (window) {
+        window->makeKeyAndVisible();
+    }
     NSRunLoop::mainRunLoop().run();
     std::exit(EXIT_SUCCESS);
 }
