@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -23,20 +24,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 std::filesystem::path applicationBinary()
 {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "astro-vane";
 }
 
-// The real executable, its standard output in a file; the test ends it with a signal.
+// The real executable, its standard output and error in two files; the test ends it with a signal.
 class ApplicationProcess {
 public:
-    explicit ApplicationProcess(const std::filesystem::path& output)
-        : output_(output)
+    explicit ApplicationProcess(const std::filesystem::path& folder)
+        : output_(folder / "stdout")
+        , errors_(folder / "stderr")
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const auto binary = applicationBinary().string();
         char* arguments[] = {const_cast<char*>(binary.c_str()), nullptr};
         const int error = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, arguments, environ);
@@ -65,6 +74,10 @@ public:
         return lines;
     }
 
+    std::string errors() const { return fileText(errors_); }
+
+    bool isRunning() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+
     bool waitForLines(std::size_t count) const
     {
         for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
@@ -88,6 +101,7 @@ public:
 
 private:
     std::filesystem::path output_;
+    std::filesystem::path errors_;
     pid_t pid_ = -1;
 };
 
@@ -96,7 +110,7 @@ TEST(ApplicationProcess, RunsOnItsLoopPrintsMessagesAndEndsCleanlyOnInterrupt)
     MosquittoBroker broker;
     ServicesTestEnvironment services {broker};
     TemporaryDirectory directory;
-    ApplicationProcess app(directory.path() / "stdout");
+    ApplicationProcess app(directory.path());
 
     ASSERT_TRUE(app.waitForLines(2));
     ASSERT_THAT(app.lines(), testing::ElementsAre(testing::StartsWith("InstanceID token: "), "You are connected to FCM."));
@@ -108,6 +122,60 @@ TEST(ApplicationProcess, RunsOnItsLoopPrintsMessagesAndEndsCleanlyOnInterrupt)
     EXPECT_EQ(app.interrupt(), 0);
     EXPECT_THAT(app.lines(), testing::ElementsAre(testing::_, testing::_, "Message ID: 0:7", "{", "    \"gcm.message_id\" = \"0:7\";", "}",
                                  "Disconnected from FCM.", "APP ENTERS BACKGROUND MODE"));
+}
+
+// One launch without a broker: its console lines up to the end, its errors and the kept user.
+struct Launch {
+    std::vector<std::string> lines;
+    std::string errors;
+    std::string user;
+    bool ranUntilInterrupted;
+};
+
+Launch launchUntilConnectionOutcomeThenInterrupt(const std::filesystem::path& userFile)
+{
+    TemporaryDirectory directory;
+    ApplicationProcess app(directory.path());
+    EXPECT_TRUE(app.waitForLines(2));
+    const bool running = app.isRunning();
+    const int status = app.interrupt();
+    return {app.lines(), app.errors(), fileText(userFile), running && status == 0};
+}
+
+// The sign-in screen runs at launch: the user is made and kept, nothing reaches the console.
+TEST(ApplicationProcess, SignsInAsTheSameAnonymousUserEachLaunchAndReplacesADamagedOne)
+{
+    ServicesTestEnvironment services {ServicesTestEnvironment::configurationFor("127.0.0.1", MosquittoBroker::unusedLoopbackPort())};
+    const auto userFile = services.dataFolder() / "anonymous-user";
+    const auto expectedLines = [](const std::string& tokenLine) {
+        return testing::ElementsAre(tokenLine, testing::StartsWith("SORRY! You are unable to connect with FCM. "), "Disconnected from FCM.",
+            "APP ENTERS BACKGROUND MODE");
+    };
+
+    const auto first = launchUntilConnectionOutcomeThenInterrupt(userFile);
+    ASSERT_FALSE(first.lines.empty());
+    const auto tokenLine = first.lines.front();
+    const auto instanceToken = fileText(services.dataFolder() / "instance-token");
+    EXPECT_THAT(tokenLine, testing::StartsWith("InstanceID token: "));
+    EXPECT_THAT(first.lines, expectedLines(tokenLine));
+    EXPECT_EQ(first.errors, "");
+    EXPECT_GE(first.user.size(), 22u);
+    EXPECT_TRUE(first.ranUntilInterrupted);
+
+    const auto second = launchUntilConnectionOutcomeThenInterrupt(userFile);
+    EXPECT_THAT(second.lines, expectedLines(tokenLine));
+    EXPECT_EQ(second.errors, "");
+    EXPECT_EQ(second.user, first.user);
+    EXPECT_TRUE(second.ranUntilInterrupted);
+
+    std::ofstream(userFile, std::ios::trunc) << "damaged";
+    const auto third = launchUntilConnectionOutcomeThenInterrupt(userFile);
+    EXPECT_THAT(third.lines, expectedLines(tokenLine));
+    EXPECT_THAT(third.errors, testing::MatchesRegex("astro-vane: the kept anonymous user was damaged[^\n]*\n"));
+    EXPECT_GE(third.user.size(), 22u);
+    EXPECT_NE(third.user, first.user);
+    EXPECT_EQ(fileText(services.dataFolder() / "instance-token"), instanceToken);
+    EXPECT_TRUE(third.ranUntilInterrupted);
 }
 
 }

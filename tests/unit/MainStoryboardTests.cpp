@@ -3,8 +3,12 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UIWindow.h"
 #include "reading/PageReaderViewController.h"
+#include "shell/SignInViewController.h"
+#include "support/ApplicationUnderTest.h"
 #include "support/ConsoleCapture.h"
+#include "support/ServicesTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -111,11 +115,43 @@ std::shared_ptr<UIStoryboard> mainStoryboard()
     return UIStoryboard::storyboardWithNameBundle("Main", nullptr);
 }
 
-TEST(MainStoryboard, EveryScreenIsReachedByTapsFromTheInitialScene)
+TEST(MainStoryboard, TheInitialSceneIsTheSignInScreenWithItsOutletsAndActionsConnected)
 {
+    const auto storyboard = mainStoryboard();
+    const auto signIn = std::dynamic_pointer_cast<SignInViewController>(storyboard->instantiateInitialViewController());
+    ASSERT_NE(signIn, nullptr);
+    EXPECT_NE(signIn->usernameTextField(), nullptr);
+    EXPECT_NE(signIn->passwordTextField(), nullptr);
+    EXPECT_NE(signIn->loginButton(), nullptr);
+    EXPECT_NE(signIn->loginAnonymous(), nullptr);
+
+    std::set<std::string> selectors;
+    for (const auto& action : storyboard->document().initialScene().actions) {
+        selectors.insert(action.target);
+        EXPECT_TRUE(Runtime::shared().respondsToSelector(*signIn, action.target)) << action.target;
+    }
+    EXPECT_EQ(selectors, (std::set<std::string> {"loginButtonTapped:", "fbloginButtonTapped:", "registerButtonTapped:",
+                             "loginAnonymousButtonTapped:"}));
+}
+
+// What a launch shows: the sign-in screen in the window, which hands it to "MainVC" as it loads.
+TEST(MainStoryboard, EveryScreenIsReachedByTapsFromWhatALaunchShowsButTheSignInScreen)
+{
+    // Services reset and kept apart, so that nothing signs in.
+    ServicesTestEnvironment services {ServicesTestEnvironment::configurationFor("127.0.0.1", 1883)};
     ConsoleCapture console;
+    ApplicationUnderTest app;
+    const auto window = std::make_shared<UIWindow>();
+    window->setRootViewController(mainStoryboard()->instantiateInitialViewController());
+    app.delegate->setWindow(window);
+    window->makeKeyAndVisible();
+    const auto mainScreen = std::dynamic_pointer_cast<UITabBarController>(window->rootViewController());
+    ASSERT_NE(mainScreen, nullptr);
+
     StoryboardWalk walk;
-    walk.visit(mainStoryboard()->instantiateInitialViewController());
+    walk.visit(mainScreen);
+    EXPECT_EQ(window->rootViewController(), mainScreen);
+    EXPECT_FALSE(walk.reached.contains("Astro_Vane.SignInViewController"));
 
     for (const auto* group : {&readerClasses, &menuClasses, &plainScreenClasses}) {
         for (const auto& name : *group) {
