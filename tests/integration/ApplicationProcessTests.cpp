@@ -1,3 +1,4 @@
+#include "support/FileText.h"
 #include "support/MosquittoBroker.h"
 #include "support/ServicesTestEnvironment.h"
 #include "support/TemporaryDirectory.h"
@@ -9,7 +10,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -23,12 +23,6 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 std::filesystem::path applicationBinary()
 {

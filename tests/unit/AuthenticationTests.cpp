@@ -4,26 +4,20 @@
 #include "platform/services/AppServices.h"
 #include "platform/services/Authentication.h"
 #include "platform/services/InstanceIdentity.h"
+#include "support/FileText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 #include <sys/stat.h>
 
 namespace {
 using namespace std::chrono_literals;
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 struct SignInOutcome {
     bool completed = false;
@@ -111,7 +105,9 @@ TEST_F(AuthenticationTest, UserThatCannotBeKeptIsAnError)
     std::filesystem::remove_all(environment.dataFolder().parent_path());
     std::ofstream(environment.dataFolder().parent_path()) << "in the way";
 
+    testing::internal::CaptureStderr();
     const auto outcome = signIn();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("anonymous user cannot be kept"));
     EXPECT_EQ(outcome.user, nullptr);
     ASSERT_NE(outcome.error, nullptr);
     EXPECT_EQ(outcome.error->domain(), authenticationErrorDomain);
