@@ -338,6 +338,7 @@ TEST_F(CalculatorScreen, EachCalculationIsTheSameAsOnAFreshScreen)
         monthText->setText(month);
         dayText->setText(day);
         ConsoleCapture quiet;
+        fresh->view();
         fresh->calculateSevenCycles(nullptr);
         return *htmlOf(*web);
     };
