@@ -160,8 +160,9 @@ TEST(MainStoryboard, EveryScreenIsReachedByTapsFromWhatALaunchShowsButTheSignInS
     }
     EXPECT_EQ(readerClasses.size() + menuClasses.size() + plainScreenClasses.size(), 64u + 13u + 15u);
     EXPECT_TRUE(walk.readersWithoutPage.empty()) << walk.readersWithoutPage.front();
+    EXPECT_TRUE(walk.reached.contains("Astro_Vane.SevenCyclesViewController"));
     EXPECT_FALSE(walk.reached.contains("unregistered"));
-    EXPECT_TRUE(console.lines().empty());
+    EXPECT_EQ(console.lines().size(), 1u); // the calculator prints today's date when it opens
 }
 
 TEST(MainStoryboard, EverySceneClassIsRegistered)
