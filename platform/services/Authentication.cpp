@@ -27,8 +27,9 @@ void reportStoredUser(const DataFolder::StoredToken& stored)
 {
     if (stored.storageError) {
         Console::logError(escapedForConsole("the anonymous user cannot be kept: " + *stored.storageError));
-    } else if (stored.replacedUnusableFile) {
-        Console::logError("the kept anonymous user was damaged; a new anonymous user is made and kept");
+    } else if (stored.replacedDamaged) {
+        Console::logError(escapedForConsole("the kept anonymous user was damaged; a new anonymous user is made and kept: "
+                                            + *stored.replacedDamaged));
     }
 }
 }

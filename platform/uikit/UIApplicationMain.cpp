@@ -19,12 +19,14 @@ constexpr const char* mainStoryboardKey = "UIMainStoryboardFile";
 
 // Signals are taken by one waiting thread, so that the main thread ends on its own loop.
 // Blocked before any other thread starts, so that every later thread inherits the mask.
+// A closed terminal (SIGHUP) and Ctrl-\ (SIGQUIT) end the application as Ctrl-C does.
 sigset_t blockTerminationSignals()
 {
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaddset(&signals, number);
+    }
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     return signals;

@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     screen->calculateSevenCycles(nullptr);
 
-    require(webView->loads().size() == 1);
-    const auto* shown = std::get_if<WKWebViewHTMLLoad>(&webView->loads().front());
+    require(webView->loadCount() == 1);
+    const auto* shown = std::get_if<WKWebViewHTMLLoad>(webView->lastLoad());
     require(shown != nullptr && !shown->baseURL);
     checkShownPage(shown->html);
     return 0;

@@ -104,7 +104,7 @@ private:
             return;
         }
         reader->view();
-        if (!reader->WebView() || reader->WebView()->loads().size() != 1) {
+        if (!reader->WebView() || reader->WebView()->loadCount() != 1) {
             readersWithoutPage.push_back(std::string(reader->pageName()));
         }
     }

@@ -369,14 +369,14 @@ TEST(CalculatorOpening, PrintsTodayOnceBeforeAskingForTheAboutPage)
     const auto webView = std::make_shared<WKWebView>();
     screen->setWebView(webView);
     std::vector<std::pair<std::string, std::size_t>> printed;
-    const auto previous = Console::setSink([&](std::string_view line) { printed.emplace_back(line, webView->loads().size()); });
+    const auto previous = Console::setSink([&](std::string_view line) { printed.emplace_back(line, webView->loadCount()); });
 
     screen->view();
 
     Console::setSink(previous);
     const auto today = fullDateFormatter().stringFromDate(NSDate::date());
     EXPECT_EQ(printed, (std::vector<std::pair<std::string, std::size_t>> { { today, 0 } }));
-    EXPECT_EQ(webView->loads().size(), 1u);
+    EXPECT_EQ(webView->loadCount(), 1u);
     EXPECT_TRUE(showsDefaultPage(*webView));
     ASSERT_EQ(screen->view()->gestureRecognizers().size(), 1u);
     EXPECT_EQ(screen->view()->gestureRecognizers()[0]->target(), screen);
