@@ -58,8 +58,10 @@ constexpr double millisecondsPerDay = 86'400'000.0;
 
 // The days on which ICU's Gregorian calendar counts as these functions do: from 1600, well after
 // its switch from the Julian calendar in 1582, to 9999, the last year of four digits.
-constexpr std::int64_t firstICUDay = daysFromCivil(1600, 1, 1);
-constexpr std::int64_t lastICUDay = daysFromCivil(9999, 12, 31);
+constexpr std::int64_t firstICUYear = 1600;
+constexpr std::int64_t lastICUYear = 9999;
+constexpr std::int64_t firstICUDay = daysFromCivil(firstICUYear, 1, 1);
+constexpr std::int64_t lastICUDay = daysFromCivil(lastICUYear, 12, 31);
 
 // Whether the calendar is ICU's plain Gregorian one (Buddhist and Japanese calendars are
 // Gregorian calendars with other years) and has switched from the Julian calendar by 1600.

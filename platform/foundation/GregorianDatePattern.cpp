@@ -57,19 +57,6 @@ std::optional<icu::DateFormatSymbols::DtWidthType> nameWidth(int count)
     }
 }
 
-// ICU's names from the first wanted index on, in UTF-8; none when ICU has fewer.
-std::optional<std::vector<std::string>> utf8Names(const icu::UnicodeString* names, std::int32_t count, int first, int wanted)
-{
-    if (names == nullptr || count < first + wanted) {
-        return std::nullopt;
-    }
-    std::vector<std::string> converted;
-    for (int index = first; index < first + wanted; ++index) {
-        converted.push_back(utf8(names[index]));
-    }
-    return converted;
-}
-
 void appendNumber(std::string& text, std::int64_t value, int minimumDigits)
 {
     std::array<char, 20> digits {};
@@ -111,22 +98,27 @@ std::optional<GregorianDatePattern> GregorianDatePattern::compile(const icu::Dat
     // or outside quotes, a lone quote opens or closes literal text.
     GregorianDatePattern compiled;
     icu::UnicodeString literal;
-    char16_t letter = 0;
-    int count = 0;
-    const auto endField = [&] {
-        if (count == 0) {
-            return true;
-        }
+    const auto endLiteral = [&] {
         if (!literal.isEmpty()) {
             compiled.pieces_.push_back({ Field::Literal, 1, { utf8(literal) } });
             literal.remove();
         }
+    };
+    char16_t letter = 0;
+    int count = 0;
+    // False for a field that this pattern does not write.
+    const auto endField = [&] {
+        if (count == 0) {
+            return true;
+        }
+        endLiteral();
         auto piece = fieldPiece(*simple, letter, count);
         count = 0;
-        if (piece) {
-            compiled.pieces_.push_back(std::move(*piece));
+        if (!piece) {
+            return false;
         }
-        return piece.has_value();
+        compiled.pieces_.push_back(std::move(*piece));
+        return true;
     };
     bool quoted = false;
     for (std::int32_t index = 0; index < pattern.length(); ++index) {
@@ -151,23 +143,25 @@ std::optional<GregorianDatePattern> GregorianDatePattern::compile(const icu::Dat
     if (!endField()) {
         return std::nullopt;
     }
-    if (!literal.isEmpty()) {
-        compiled.pieces_.push_back({ Field::Literal, 1, { utf8(literal) } });
-    }
+    endLiteral();
     if (!compiled.matchesICU(format)) {
         return std::nullopt;
     }
     return compiled;
 }
 
+// ICU's names from the first wanted index on, in UTF-8; none when ICU has fewer.
 std::optional<GregorianDatePattern::Piece> GregorianDatePattern::namePiece(
     Field field, const icu::UnicodeString* names, std::int32_t nameCount, int first, int wanted)
 {
-    auto texts = utf8Names(names, nameCount, first, wanted);
-    if (!texts) {
+    if (names == nullptr || nameCount < first + wanted) {
         return std::nullopt;
     }
-    return Piece { field, 1, std::move(*texts) };
+    Piece piece { field, 1, {} };
+    for (int index = first; index < first + wanted; ++index) {
+        piece.texts.push_back(utf8(names[index]));
+    }
+    return piece;
 }
 
 std::optional<GregorianDatePattern::Piece> GregorianDatePattern::fieldPiece(const icu::SimpleDateFormat& format, char16_t letter, int count)

@@ -26,7 +26,7 @@ public:
     static std::optional<GregorianDatePattern> compile(const icu::DateFormat& format);
 
     // UTF-8, exactly as the format writes it; none for an instant whose day in the time zone lies
-    // outside the years 1600...9999 (before them ICU's calendar turns Julian), left to ICU.
+    // outside the years 1600...9999 (ICU switches from the Julian calendar in 1582), left to ICU.
     std::optional<std::string> format(UDate milliseconds, const icu::TimeZone& timeZone) const;
 
 private:

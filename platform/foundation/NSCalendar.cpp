@@ -221,9 +221,10 @@ std::optional<NSDate> NSCalendar::gregorianStartOfDay(const NSDateComponents& co
     if (gregorianZone_ == nullptr || !isPlainGregorianDay(components)) {
         return std::nullopt;
     }
+    // Bounds that keep the count small; the day it reaches decides.
     const NSInteger year = *components.year();
     const NSInteger day = components.day().value_or(1);
-    if (year < 1600 || year > 9999 || day < -daysInICUSpan || day > daysInICUSpan) {
+    if (year < CivilDays::firstICUYear || year > CivilDays::lastICUYear || day < -daysInICUSpan || day > daysInICUSpan) {
         return std::nullopt;
     }
     const auto days = CivilDays::daysFromCivil(year, static_cast<int>(components.month().value_or(1)), 1) + day - 1;

@@ -59,7 +59,8 @@ private:
     mutable std::mutex mutex_;
     std::unique_ptr<icu::Calendar> calendar_;
     std::string localeIdentifier_;
-    // The calendar's zone when the calendar is ICU's Gregorian one with its default handling of
-    // skipped and repeated local times: then a day's start is counted here, without ICU's fields.
+    // The calendar's zone (kept for the calendar's life) when the calendar is ICU's Gregorian one
+    // with its default handling of skipped and repeated local times: then the start of a plain
+    // day is counted here, without ICU's field resolution.
     const icu::BasicTimeZone* gregorianZone_ = nullptr;
 };
