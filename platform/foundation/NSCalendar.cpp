@@ -1,5 +1,6 @@
 #include "platform/foundation/NSCalendar.h"
 
+#include "platform/foundation/CivilDays.h"
 #include "platform/foundation/NSLocale.h"
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include <unicode/basictz.h>
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
@@ -104,6 +106,28 @@ std::optional<NSInteger> fieldOf(const icu::Calendar& calendar, UCalendarDateFie
     return U_SUCCESS(status) ? std::optional<NSInteger>(value + offsetFromICU) : std::nullopt;
 }
 
+// Only a year, a month in 1...12 and a day, or less: nothing for ICU to resolve or carry.
+bool isPlainGregorianDay(const NSDateComponents& components)
+{
+    NSDateComponents others = components;
+    others.setYear(std::nullopt);
+    others.setMonth(std::nullopt);
+    others.setDay(std::nullopt);
+    others.setQuarter(std::nullopt);
+    const auto month = components.month().value_or(1);
+    return components.year() && month >= 1 && month <= 12 && others == NSDateComponents();
+}
+
+const icu::BasicTimeZone* gregorianZoneOf(const icu::Calendar& calendar)
+{
+    const bool defaultWallTimes = calendar.getRepeatedWallTimeOption() == UCAL_WALLTIME_LAST
+        && calendar.getSkippedWallTimeOption() == UCAL_WALLTIME_LAST;
+    if (!CivilDays::isICUGregorian(calendar) || !calendar.isLenient() || !defaultWallTimes) {
+        return nullptr;
+    }
+    return dynamic_cast<const icu::BasicTimeZone*>(&calendar.getTimeZone());
+}
+
 std::string utf8(const icu::UnicodeString& text)
 {
     std::string converted;
@@ -114,6 +138,7 @@ std::string utf8(const icu::UnicodeString& text)
 NSCalendar::NSCalendar(ConstructionKey, std::unique_ptr<icu::Calendar> calendar, std::string localeIdentifier)
     : calendar_(std::move(calendar))
     , localeIdentifier_(std::move(localeIdentifier))
+    , gregorianZone_(gregorianZoneOf(*calendar_))
 {
 }
 
@@ -170,6 +195,9 @@ std::string NSCalendar::timeZoneIdentifier() const
 std::optional<NSDate> NSCalendar::dateFromComponents(const NSDateComponents& components) const
 {
     const std::lock_guard lock(mutex_);
+    if (const auto startOfDay = gregorianStartOfDay(components)) {
+        return startOfDay;
+    }
     calendar_->clear();
     if (!setFields(*calendar_, components) || !withinICUReach(*calendar_, components)) {
         return std::nullopt;
@@ -181,6 +209,37 @@ std::optional<NSDate> NSCalendar::dateFromComponents(const NSDateComponents& com
     }
     const auto subMillisecond = static_cast<double>(components.nanosecond().value_or(0) % nanosecondsPerMillisecond);
     return NSDate(milliseconds / millisecondsPerSecond + subMillisecond / nanosecondsPerSecond);
+}
+
+// ICU's answer for a day in the years where its lenient Gregorian calendar is proleptic: the day
+// counted from the first of the month, its local midnight turned into UTC as ICU does (a skipped
+// midnight counts in the offset from before the change, a repeated one in the offset after it).
+// None where ICU must answer.
+std::optional<NSDate> NSCalendar::gregorianStartOfDay(const NSDateComponents& components) const
+{
+    constexpr NSInteger daysInICUSpan = CivilDays::lastICUDay - CivilDays::firstICUDay;
+    if (gregorianZone_ == nullptr || !isPlainGregorianDay(components)) {
+        return std::nullopt;
+    }
+    // Bounds that keep the count small; the day it reaches decides.
+    const NSInteger year = *components.year();
+    const NSInteger day = components.day().value_or(1);
+    if (year < CivilDays::firstICUYear || year > CivilDays::lastICUYear || day < -daysInICUSpan || day > daysInICUSpan) {
+        return std::nullopt;
+    }
+    const auto days = CivilDays::daysFromCivil(year, static_cast<int>(components.month().value_or(1)), 1) + day - 1;
+    if (days < CivilDays::firstICUDay || days > CivilDays::lastICUDay) {
+        return std::nullopt;
+    }
+    const UDate localMidnight = static_cast<double>(days) * CivilDays::millisecondsPerDay;
+    std::int32_t rawOffset = 0;
+    std::int32_t daylightOffset = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    gregorianZone_->getOffsetFromLocal(localMidnight, UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_LATTER, rawOffset, daylightOffset, status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return NSDate((localMidnight - (rawOffset + daylightOffset)) / millisecondsPerSecond);
 }
 
 NSDateComponents NSCalendar::componentsFromDate(const NSDate& date) const

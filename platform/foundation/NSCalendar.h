@@ -12,6 +12,7 @@
 #include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
+class BasicTimeZone;
 class Calendar;
 class TimeZone;
 U_NAMESPACE_END
@@ -52,8 +53,14 @@ public:
 private:
     static std::shared_ptr<NSCalendar> make(std::string localeIdentifier, std::unique_ptr<icu::TimeZone> timeZone);
 
+    std::optional<NSDate> gregorianStartOfDay(const NSDateComponents& components) const;
+
     // ICU calendars keep state between calls; every use holds the mutex.
     mutable std::mutex mutex_;
     std::unique_ptr<icu::Calendar> calendar_;
     std::string localeIdentifier_;
+    // The calendar's zone (kept for the calendar's life) when the calendar is ICU's Gregorian one
+    // with its default handling of skipped and repeated local times: then the start of a plain
+    // day is counted here, without ICU's field resolution.
+    const icu::BasicTimeZone* gregorianZone_ = nullptr;
 };

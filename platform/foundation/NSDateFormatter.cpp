@@ -74,6 +74,7 @@ void NSDateFormatter::setDateStyle(NSDateFormatterStyle style)
     if (style != dateStyle_) {
         dateStyle_ = style;
         format_.reset();
+        gregorianPattern_.reset();
     }
 }
 
@@ -89,6 +90,7 @@ void NSDateFormatter::setTimeStyle(NSDateFormatterStyle style)
     if (style != timeStyle_) {
         timeStyle_ = style;
         format_.reset();
+        gregorianPattern_.reset();
     }
 }
 
@@ -98,8 +100,15 @@ std::string NSDateFormatter::stringFromDate(const NSDate& date) const
     if (dateStyle_ == NSDateFormatterStyle::NoStyle && timeStyle_ == NSDateFormatterStyle::NoStyle) {
         return {};
     }
+    const icu::DateFormat& icuFormat = format();
+    const UDate milliseconds = date.timeIntervalSince1970() * millisecondsPerSecond;
+    if (gregorianPattern_) {
+        if (auto text = gregorianPattern_->format(milliseconds, icuFormat.getTimeZone())) {
+            return std::move(*text);
+        }
+    }
     icu::UnicodeString formatted;
-    format().format(date.timeIntervalSince1970() * millisecondsPerSecond, formatted);
+    icuFormat.format(milliseconds, formatted);
     std::string utf8;
     return formatted.toUTF8String(utf8);
 }
@@ -113,6 +122,7 @@ const icu::DateFormat& NSDateFormatter::format() const
             throw std::runtime_error("ICU has no date format for locale " + localeIdentifier_);
         }
         format_->setTimeZone(*timeZone_);
+        gregorianPattern_ = GregorianDatePattern::compile(*format_);
     }
     return *format_;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/foundation/GregorianDatePattern.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSObject.h"
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <unicode/uversion.h>
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<icu::TimeZone> timeZone_;
     NSDateFormatterStyle dateStyle_ = NSDateFormatterStyle::NoStyle;
     NSDateFormatterStyle timeStyle_ = NSDateFormatterStyle::NoStyle;
-    // Built on first use after a style change.
+    // Built on first use after a style change, with the pattern compiled where it can be.
     mutable std::unique_ptr<icu::DateFormat> format_;
+    mutable std::optional<GregorianDatePattern> gregorianPattern_;
 };
