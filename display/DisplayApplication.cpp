@@ -115,7 +115,7 @@ void DisplayApplication::watchTerminationSignals()
         quitPipe[0], G_IO_IN,
         [](gint fd, GIOCondition, gpointer self) -> gboolean {
             char byte = 0;
-            while (read(fd, &byte, 1) == 1) {
+            if (read(fd, &byte, 1) == 1) {
                 static_cast<DisplayApplication*>(self)->terminationSignal();
             }
             return G_SOURCE_CONTINUE;
