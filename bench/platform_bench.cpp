@@ -1,5 +1,6 @@
 #include "platform/foundation/NSDescription.h"
 #include "platform/foundation/Runtime.h"
+#include "platform/services/PushPayload.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "reading/PageReaderViewController.h"
 
@@ -47,3 +48,41 @@ static void describePayload(benchmark::State& state)
     }
 }
 BENCHMARK(describePayload);
+
+// The costliest payloads that push messaging lets through: 1 MiB at the deepest nesting, and
+// 1 MiB of short array items that each take a line of their own.
+static std::string deepestAcceptedPayload(bool wide)
+{
+    std::string text;
+    for (std::size_t level = 1; level < PushPayload::maximumDepth; ++level) {
+        text += R"({"a":)";
+    }
+    text += "[";
+    while (text.size() < PushPayload::maximumBytes - 256) {
+        text += wide ? "0," : R"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",)";
+    }
+    text += "0]" + std::string(PushPayload::maximumDepth - 1, '}');
+    return text;
+}
+
+static void describeLargestPayload(benchmark::State& state)
+{
+    const auto bytes = deepestAcceptedPayload(state.range(0) != 0);
+    const auto payload = std::get<NSDictionary>(PushPayload::parse(bytes));
+    std::size_t length = 0;
+    for (auto _ : state) {
+        length = describeValue(payload).size();
+    }
+    state.counters["input_bytes"] = static_cast<double>(bytes.size());
+    state.counters["output_bytes"] = static_cast<double>(length);
+}
+BENCHMARK(describeLargestPayload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+static void refuseDeepPayload(benchmark::State& state)
+{
+    const std::string bytes = std::string(static_cast<std::size_t>(state.range(0)), '[');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PushPayload::parse(bytes));
+    }
+}
+BENCHMARK(refuseDeepPayload)->Arg(2'000)->Arg(100'000);

@@ -56,14 +56,18 @@ void DisplayApplication::activate()
     }
     // The window is held for the whole run, as the model's own is.
     g_application_hold(G_APPLICATION(gtkApplication_.get()));
+    application_->launchWithOptions(std::nullopt);
+    // Shown after the launch handler, so the first screen finds the services configured.
     const auto delegate = application_->delegate();
-    window_ = std::make_unique<UIWindowGtk>(gtkApplication_.get(), delegate ? delegate->window() : nullptr);
+    const auto window = delegate ? delegate->window() : nullptr;
+    if (window) {
+        window->makeKeyAndVisible();
+    }
+    window_ = std::make_unique<UIWindowGtk>(gtkApplication_.get(), window);
     closeRequested_.emplace(window_->gtkWindow(), "close-request", [this] {
         terminate();
         return true;
     });
-    application_->launchWithOptions(std::nullopt);
-    window_->sync();
     window_->present();
 }
 

@@ -4,7 +4,8 @@
 #include "reading/PageLoading.h"
 
 namespace {
-[[maybe_unused]] const auto readerClass = RuntimeClass<PageReaderViewController, UIViewController>("Astro_Vane.PageReaderViewController")
+// Unnamed: the reader family is exactly the 64 page classes, which inherit the outlet.
+[[maybe_unused]] const auto readerClass = RuntimeClass<PageReaderViewController, UIViewController>()
     .outlet("WebView", &PageReaderViewController::setWebView);
 }
 

@@ -16,28 +16,34 @@ namespace {
 constexpr NSInteger nanosecondsPerMillisecond = 1'000'000;
 constexpr double millisecondsPerSecond = 1000.0;
 constexpr double nanosecondsPerSecond = 1e9;
+constexpr double millisecondsPerDay = 86'400'000.0;
+constexpr std::int32_t julianDayOf1970 = 2'440'588;
 
 struct FieldMapping {
     std::optional<NSInteger> (NSDateComponents::*value)() const;
     UCalendarDateFields field;
     NSInteger offsetToICU;
+    // How many days one unit of the field can move a date at most, in any calendar ICU has
+    // (an era counts up to a Chinese cycle of sixty years; a year up to 385 days); zero for
+    // the time of day, which never moves ICU's day count by itself.
+    NSInteger daysPerUnit;
 };
 
 // ICU resolves conflicting fields by the most recently set ones: the day of the month goes last
 // so that a year-month-day wins over week-based fields.
 constexpr std::array<FieldMapping, 12> fieldMappings { {
-    { &NSDateComponents::era, UCAL_ERA, 0 },
-    { &NSDateComponents::year, UCAL_YEAR, 0 },
-    { &NSDateComponents::yearForWeekOfYear, UCAL_YEAR_WOY, 0 },
-    { &NSDateComponents::month, UCAL_MONTH, -1 },
-    { &NSDateComponents::weekOfYear, UCAL_WEEK_OF_YEAR, 0 },
-    { &NSDateComponents::weekOfMonth, UCAL_WEEK_OF_MONTH, 0 },
-    { &NSDateComponents::weekday, UCAL_DAY_OF_WEEK, 0 },
-    { &NSDateComponents::weekdayOrdinal, UCAL_DAY_OF_WEEK_IN_MONTH, 0 },
-    { &NSDateComponents::day, UCAL_DATE, 0 },
-    { &NSDateComponents::hour, UCAL_HOUR_OF_DAY, 0 },
-    { &NSDateComponents::minute, UCAL_MINUTE, 0 },
-    { &NSDateComponents::second, UCAL_SECOND, 0 },
+    { &NSDateComponents::era, UCAL_ERA, 0, 60 * 385 },
+    { &NSDateComponents::year, UCAL_YEAR, 0, 385 },
+    { &NSDateComponents::yearForWeekOfYear, UCAL_YEAR_WOY, 0, 385 },
+    { &NSDateComponents::month, UCAL_MONTH, -1, 31 },
+    { &NSDateComponents::weekOfYear, UCAL_WEEK_OF_YEAR, 0, 7 },
+    { &NSDateComponents::weekOfMonth, UCAL_WEEK_OF_MONTH, 0, 7 },
+    { &NSDateComponents::weekday, UCAL_DAY_OF_WEEK, 0, 1 },
+    { &NSDateComponents::weekdayOrdinal, UCAL_DAY_OF_WEEK_IN_MONTH, 0, 7 },
+    { &NSDateComponents::day, UCAL_DATE, 0, 1 },
+    { &NSDateComponents::hour, UCAL_HOUR_OF_DAY, 0, 0 },
+    { &NSDateComponents::minute, UCAL_MINUTE, 0, 0 },
+    { &NSDateComponents::second, UCAL_SECOND, 0, 0 },
 } };
 
 bool fitsInt32(NSInteger value)
@@ -64,6 +70,31 @@ bool setFields(icu::Calendar& calendar, const NSDateComponents& components)
     }
     const auto nanosecond = components.nanosecond();
     return !nanosecond || setField(calendar, UCAL_MILLISECOND, *nanosecond / nanosecondsPerMillisecond);
+}
+
+// ICU counts days in 32 bits and lets them wrap around: fields that together could move a date
+// further than ICU's own range of days give a wrong date rather than an error. The fields are
+// known to fit 32 bits here, so the sum cannot overflow.
+bool withinICUReach(const icu::Calendar& calendar, const NSDateComponents& components)
+{
+    NSInteger reach = 0;
+    for (const auto& mapping : fieldMappings) {
+        const auto value = (components.*mapping.value)();
+        if (value) {
+            reach += (*value < 0 ? -*value : *value) * mapping.daysPerUnit;
+        }
+    }
+    const auto era = components.era();
+    const bool eraKnown = !era || (*era >= calendar.getMinimum(UCAL_ERA) && *era <= calendar.getMaximum(UCAL_ERA));
+    return eraKnown && reach <= calendar.getMaximum(UCAL_JULIAN_DAY);
+}
+
+// ICU's own range of dates.
+bool withinICURange(const icu::Calendar& calendar, UDate milliseconds)
+{
+    const auto millisecondsOf = [](std::int32_t julianDay) { return (static_cast<double>(julianDay) - julianDayOf1970) * millisecondsPerDay; };
+    return milliseconds >= millisecondsOf(calendar.getMinimum(UCAL_JULIAN_DAY))
+        && milliseconds < millisecondsOf(calendar.getMaximum(UCAL_JULIAN_DAY)) + millisecondsPerDay;
 }
 
 std::optional<NSInteger> fieldOf(const icu::Calendar& calendar, UCalendarDateFields field, NSInteger offsetFromICU = 0)
@@ -140,12 +171,12 @@ std::optional<NSDate> NSCalendar::dateFromComponents(const NSDateComponents& com
 {
     const std::lock_guard lock(mutex_);
     calendar_->clear();
-    if (!setFields(*calendar_, components)) {
+    if (!setFields(*calendar_, components) || !withinICUReach(*calendar_, components)) {
         return std::nullopt;
     }
     UErrorCode status = U_ZERO_ERROR;
     const UDate milliseconds = calendar_->getTime(status);
-    if (U_FAILURE(status)) {
+    if (U_FAILURE(status) || !withinICURange(*calendar_, milliseconds)) {
         return std::nullopt;
     }
     const auto subMillisecond = static_cast<double>(components.nanosecond().value_or(0) % nanosecondsPerMillisecond);

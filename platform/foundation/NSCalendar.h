@@ -41,7 +41,9 @@ public:
     // Leniently: a day past the month's end carries into the following months and years, a month
     // outside 1...12 into other years. Undefined fields keep the calendar's defaults (January, the
     // first of the month, midnight in the calendar's time zone); quarter is ignored. None when a
-    // value does not fit ICU's 32-bit fields or ICU fails.
+    // value does not fit ICU's 32-bit fields, when the fields together reach further than ICU's
+    // range of days (its arithmetic would wrap around), for a date outside that range, for an
+    // era the calendar does not have, or when ICU fails.
     std::optional<NSDate> dateFromComponents(const NSDateComponents& components) const;
     // Era, year, month, day, hour, minute, second and weekday of the date in this calendar;
     // all undefined for a date ICU cannot place.

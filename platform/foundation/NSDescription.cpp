@@ -47,53 +47,66 @@ bool needsQuotes(std::string_view text)
     return false;
 }
 
+// A backslash of the text itself is doubled, so that it never reads as the start of an escape.
+std::string withBackslashesEscaped(std::string_view text, bool quotesToo = false)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\\' || (quotesToo && c == '"')) {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
 std::string quotedIfNeeded(std::string_view text)
 {
     if (!needsQuotes(text)) {
         return std::string(text);
     }
-    std::string quoted;
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-        }
-        quoted += c;
-    }
-    return "\"" + escapedForConsole(quoted) + "\"";
+    return "\"" + escapedForConsole(withBackslashesEscaped(text, true)) + "\"";
 }
 
-std::string indentation(int depth)
+void appendIndentation(std::string& text, int depth)
 {
-    return std::string(static_cast<std::size_t>(depth) * 4, ' ');
+    text.append(static_cast<std::size_t>(depth) * 4, ' ');
 }
 
-std::string describeNested(const nlohmann::json& value, int depth)
+// Appends to one text, so that the cost grows with the size of the value and not with
+// its size times its depth.
+void appendDescription(std::string& text, const nlohmann::json& value, int depth)
 {
     if (value.is_string()) {
-        return quotedIfNeeded(value.get_ref<const std::string&>());
-    }
-    if (value.is_boolean()) {
-        return value.get<bool>() ? "1" : "0";
-    }
-    if (value.is_null()) {
-        return "<null>";
-    }
-    if (value.is_object()) {
-        std::string text = "{\n";
+        text += quotedIfNeeded(value.get_ref<const std::string&>());
+    } else if (value.is_boolean()) {
+        text += value.get<bool>() ? "1" : "0";
+    } else if (value.is_null()) {
+        text += "<null>";
+    } else if (value.is_object()) {
+        text += "{\n";
         for (const auto& [key, member] : value.items()) {
-            text += indentation(depth + 1) + quotedIfNeeded(key) + " = " + describeNested(member, depth + 1) + ";\n";
+            appendIndentation(text, depth + 1);
+            text += quotedIfNeeded(key);
+            text += " = ";
+            appendDescription(text, member, depth + 1);
+            text += ";\n";
         }
-        return text + indentation(depth) + "}";
-    }
-    if (value.is_array()) {
-        std::string text = "(\n";
+        appendIndentation(text, depth);
+        text += "}";
+    } else if (value.is_array()) {
+        text += "(\n";
         for (std::size_t index = 0; index < value.size(); ++index) {
-            text += indentation(depth + 1) + describeNested(value[index], depth + 1);
+            appendIndentation(text, depth + 1);
+            appendDescription(text, value[index], depth + 1);
             text += index + 1 < value.size() ? ",\n" : "\n";
         }
-        return text + indentation(depth) + ")";
+        appendIndentation(text, depth);
+        text += ")";
+    } else {
+        text += value.dump();
     }
-    return value.dump();
 }
 }
 
@@ -117,7 +130,9 @@ std::string escapedForConsole(std::string_view text)
 std::string describeValue(const nlohmann::json& value)
 {
     if (value.is_string()) {
-        return escapedForConsole(value.get_ref<const std::string&>());
+        return escapedForConsole(withBackslashesEscaped(value.get_ref<const std::string&>()));
     }
-    return describeNested(value, 0);
+    std::string text;
+    appendDescription(text, value, 0);
+    return text;
 }

@@ -10,7 +10,10 @@ using NSDictionary = nlohmann::json;
 
 // The textual description of a value in the platform's property-list style:
 // a string prints as itself, a dictionary as { key = value; } with sorted keys.
-// Control characters are always escaped, so a description cannot drive a terminal.
+// Control characters are always escaped, so a description cannot drive a terminal, and a
+// backslash of the text is doubled, so that no text reads like such an escape. The cost is
+// linear in the size of the value; its recursion follows the nesting, so values from outside
+// come bounded in depth (push payloads by PushPayload::parse).
 std::string describeValue(const nlohmann::json& value);
 
 // Text with C0 and C1 control characters and DEL replaced by escapes (\n, \t, \U001b ...).

@@ -14,7 +14,9 @@ void Runtime::addClass(std::string name, std::type_index type, std::optional<std
     record.name = name;
     record.superclass = superclass;
     record.factory = std::move(factory);
-    byName_.insert_or_assign(std::move(name), type);
+    if (!record.name.empty()) {
+        byName_.insert_or_assign(std::move(name), type);
+    }
 }
 
 void Runtime::addMethod(std::type_index type, std::string selector, Method method)

@@ -66,10 +66,12 @@ std::string NSStringFromClass()
 
 // Declares a class to the runtime: RuntimeClass<Screen, UIViewController>("Astro_Vane.Screen")
 //     .outlet("WebView", &Screen::setWebView).action("refresh:", &Screen::refresh);
+// Without a name the class only lends its methods to its subclasses: nothing can be created
+// by its name, and it has no run-time name.
 template <class T, class Super>
 class RuntimeClass {
 public:
-    explicit RuntimeClass(std::string name)
+    explicit RuntimeClass(std::string name = {})
     {
         std::optional<std::type_index> superclass;
         if constexpr (!std::is_void_v<Super>) {

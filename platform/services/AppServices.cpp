@@ -1,5 +1,6 @@
 #include "platform/services/AppServices.h"
 
+#include "platform/foundation/Console.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDescription.h"
 #include "platform/services/Authentication.h"
@@ -7,7 +8,6 @@
 #include "platform/services/PushMessaging.h"
 
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
 
 namespace {
@@ -41,7 +41,7 @@ std::optional<ServicesConfiguration> readConfiguration()
     try {
         return ServicesConfiguration::fromFile(configurationPath());
     } catch (const ServicesConfigurationError& error) {
-        std::cerr << escapedForConsole(std::string("Astro Vane services are not configured: ") + error.what()) << std::endl;
+        Console::logError(escapedForConsole(std::string("Astro Vane services are not configured: ") + error.what()));
         return std::nullopt;
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/services/Authentication.h"
 
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSDescription.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/services/DataFolder.h"
 
@@ -18,6 +20,17 @@ std::shared_ptr<Authentication>& clientSlot()
 {
     static std::shared_ptr<Authentication> client;
     return client;
+}
+
+// Callers may ignore the outcome, so a user that is lost or replaced still shows on stderr.
+void reportStoredUser(const DataFolder::StoredToken& stored)
+{
+    if (stored.storageError) {
+        Console::logError(escapedForConsole("the anonymous user cannot be kept: " + *stored.storageError));
+    } else if (stored.replacedDamaged) {
+        Console::logError(escapedForConsole("the kept anonymous user was damaged; a new anonymous user is made and kept: "
+                                            + *stored.replacedDamaged));
+    }
 }
 }
 
@@ -42,6 +55,7 @@ void Authentication::deactivate()
 void Authentication::signInAnonymouslyWithCompletion(Completion completion)
 {
     auto stored = DataFolder::loadOrCreateToken(userFileName);
+    reportStoredUser(stored);
     std::shared_ptr<AuthUser> user;
     std::shared_ptr<NSError> error;
     if (stored.storageError) {

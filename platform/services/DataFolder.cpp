@@ -1,10 +1,10 @@
 #include "platform/services/DataFolder.h"
 
+#include "platform/services/SmallFile.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -20,6 +20,8 @@ constexpr std::size_t tokenBytes = 32;
 // 128 bits in base64url; shorter tokens on disk are not ours.
 constexpr std::size_t shortestToken = 22;
 constexpr std::size_t longestToken = 256;
+// Every file of the folder is small; anything larger is damaged.
+constexpr std::size_t largestKeptFile = 4096;
 
 std::system_error systemError(const std::string& what)
 {
@@ -94,14 +96,37 @@ void syncFolder(const std::filesystem::path& folder)
     }
 }
 
-std::optional<std::string> readValidToken(const std::filesystem::path& path)
+struct KeptToken {
+    std::optional<std::string> token;
+    // Why the file that is there cannot serve.
+    std::optional<std::string> damage;
+};
+
+KeptToken readKeptToken(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!text.empty() && text.back() == '\n') {
-        text.pop_back();
+    std::optional<std::string> text;
+    try {
+        text = readSmallRegularFile(path, largestKeptFile);
+    } catch (const SmallFileError& error) {
+        return {std::nullopt, error.what()};
     }
-    return DataFolder::isValidToken(text) ? std::optional(text) : std::nullopt;
+    if (!text) {
+        return {};
+    }
+    if (!text->empty() && text->back() == '\n') {
+        text->pop_back();
+    }
+    if (!DataFolder::isValidToken(*text)) {
+        return {std::nullopt, path.string() + " does not hold a valid token"};
+    }
+    return {std::move(text), std::nullopt};
+}
+
+// Also true when the place cannot even be examined: that file is unusable too.
+bool somethingIsAt(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
 }
 }
 
@@ -175,15 +200,20 @@ void DataFolder::writeFileAtomically(const std::filesystem::path& path, std::str
 DataFolder::StoredToken DataFolder::loadOrCreateToken(std::string_view fileName)
 {
     std::filesystem::path path;
+    KeptToken kept;
     try {
         path = location() / fileName;
-        if (auto token = readValidToken(path)) {
-            return {std::move(*token), std::nullopt};
+        kept = readKeptToken(path);
+        if (kept.token) {
+            return {std::move(*kept.token), std::nullopt, std::nullopt};
         }
     } catch (const std::exception& error) {
-        return {makeRandomToken(), error.what()};
+        return {makeRandomToken(), error.what(), std::nullopt};
     }
-    StoredToken stored {makeRandomToken(), std::nullopt};
+    if (!kept.damage && somethingIsAt(path)) {
+        kept.damage = path.string() + " cannot be read as a token";
+    }
+    StoredToken stored {makeRandomToken(), std::nullopt, std::move(kept.damage)};
     try {
         writeFileAtomically(path, stored.token);
     } catch (const std::exception& error) {

@@ -24,9 +24,13 @@ struct StoredToken {
     std::string token;
     // Set when the token could not be kept on disk; the token still serves this run.
     std::optional<std::string> storageError;
+    // Set when the file held no usable token (not a regular file, too large, not a token)
+    // and a new token replaces it: why.
+    std::optional<std::string> replacedDamaged;
 };
 
-// The valid token in <data folder>/<fileName>; otherwise a new one, stored there.
+// The valid token in <data folder>/<fileName>; otherwise a new one, stored there. The file is
+// read without blocking (a FIFO or device in its place is damage, not a wait) and bounded in size.
 StoredToken loadOrCreateToken(std::string_view fileName);
 
 }

@@ -1,11 +1,10 @@
 #include "platform/services/InstanceIdentity.h"
 
+#include "platform/foundation/Console.h"
 #include "platform/foundation/NSDescription.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/services/DataFolder.h"
-
-#include <iostream>
 
 namespace {
 constexpr std::string_view tokenFileName = "instance-token";
@@ -26,9 +25,12 @@ std::optional<std::string> InstanceIdentity::token() const
 void InstanceIdentity::loadToken()
 {
     auto stored = DataFolder::loadOrCreateToken(tokenFileName);
+    if (stored.replacedDamaged) {
+        Console::logError(escapedForConsole("Astro Vane services: the instance token was damaged and is replaced by a new one, "
+                                            "so this installation has a new identity: " + *stored.replacedDamaged));
+    }
     if (stored.storageError) {
-        std::cerr << escapedForConsole("Astro Vane services: the instance token is not kept for the next run: " + *stored.storageError)
-                  << std::endl;
+        Console::logError(escapedForConsole("Astro Vane services: the instance token is not kept for the next run: " + *stored.storageError));
     }
     {
         std::lock_guard lock(mutex_);

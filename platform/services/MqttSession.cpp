@@ -4,6 +4,7 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -16,6 +17,9 @@ constexpr int subscriptionQos = 1;
 constexpr int subscriptionRefused = 0x80;
 constexpr unsigned reconnectDelaySeconds = 1;
 constexpr unsigned reconnectDelayMaxSeconds = 30;
+// After a failed first attempt: the same doubling delays, from the first to the longest.
+constexpr auto firstRetryDelay = std::chrono::seconds(reconnectDelaySeconds);
+constexpr auto longestRetryDelay = std::chrono::seconds(reconnectDelayMaxSeconds);
 
 void initialiseLibrary()
 {
@@ -57,18 +61,40 @@ MqttSession::~MqttSession()
 
 void MqttSession::supervise(std::stop_token stop)
 {
+    auto failure = attemptConnection(stop);
+    if (stop.stop_requested()) {
+        return;
+    }
+    events_.connectingFinished(failure ? errorFor(*failure) : nullptr);
+    // The failure has been reported; a broker that comes up later is still used.
+    for (auto delay = firstRetryDelay; failure && waitBeforeRetry(stop, delay); delay = std::min(delay * 2, longestRetryDelay)) {
+        failure = attemptConnection(stop);
+    }
+}
+
+std::optional<MqttSession::Failure> MqttSession::attemptConnection(std::stop_token stop)
+{
+    {
+        std::lock_guard lock(mutex_);
+        subscriptionMessageId_.reset();
+        subscribed_ = false;
+        failure_.reset();
+    }
     auto failure = startNetwork();
     if (!failure) {
         failure = awaitSubscription(stop);
     }
-    if (stop.stop_requested()) {
-        return;
-    }
     if (failure) {
-        // No endless reconnecting to a broker that is not there.
         stopNetwork();
     }
-    events_.connectingFinished(failure ? errorFor(*failure) : nullptr);
+    return failure;
+}
+
+bool MqttSession::waitBeforeRetry(std::stop_token stop, std::chrono::seconds delay)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, stop, delay, [] { return false; });
+    return !stop.stop_requested();
 }
 
 std::optional<MqttSession::Failure> MqttSession::startNetwork()

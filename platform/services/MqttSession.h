@@ -4,6 +4,7 @@
 #include "platform/services/ServicesConfiguration.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -23,13 +24,15 @@ struct MosquittoDeleter {
 using MosquittoHandle = std::unique_ptr<mosquitto, MosquittoDeleter>;
 
 // One MQTT session subscribed to one topic, run by libmosquitto's network thread. A supervising
-// thread connects (so a slow name lookup never blocks the caller), waits for the subscription,
-// and on failure or timeout closes the network again. Destroying the session closes it.
+// thread connects (so a slow name lookup never blocks the caller) and waits for the subscription;
+// on failure or timeout it closes the network, reports the failure once and tries again later,
+// with doubling delays up to a limit, until it is subscribed. Destroying the session closes it
+// and waits for its threads (a name lookup under way included).
 class MqttSession {
 public:
     struct Events {
-        // On the supervising thread, at most once: none when subscribed, else why not.
-        // Not called when the session is destroyed while connecting.
+        // On the supervising thread, at most once: the outcome of the first attempt, none when
+        // subscribed, else why not. Not called when the session is destroyed while connecting.
         std::function<void(std::shared_ptr<NSError>)> connectingFinished;
         // On libmosquitto's network thread, for each message on the topic.
         std::function<void(std::string_view payload)> messageArrived;
@@ -56,6 +59,9 @@ private:
     static void onMessage(mosquitto* handle, void* session, const mosquitto_message* message);
 
     void supervise(std::stop_token stop);
+    std::optional<Failure> attemptConnection(std::stop_token stop);
+    // False when the session is being destroyed.
+    bool waitBeforeRetry(std::stop_token stop, std::chrono::seconds delay);
     std::optional<Failure> startNetwork();
     std::optional<Failure> applyOptions();
     std::optional<Failure> awaitSubscription(std::stop_token stop);

@@ -6,8 +6,7 @@
 #include "platform/services/AppServices.h"
 #include "platform/services/InstanceIdentity.h"
 #include "platform/services/MqttSession.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/services/PushPayload.h"
 
 namespace {
 std::shared_ptr<NSError> pushError(PushMessagingErrorCode code, std::string description)
@@ -22,21 +21,59 @@ void postCompletions(std::vector<PushMessaging::Completion> completions, const s
     }
 }
 
-// Runs on the network thread; only the outcome travels to the main run loop.
-NSRunLoop::Task taskForMessage(std::string_view payload)
+// Runs on the network thread; only the outcome travels to the main run loop. A refused
+// message is the platform's diagnostic, not one of the application's console lines.
+NSRunLoop::Task taskForMessage(std::string_view bytes)
 {
-    auto message = nlohmann::json::parse(payload, nullptr, false);
-    if (message.is_discarded()) {
-        return [] { Console::printLine("Push message ignored: not JSON"); };
+    auto parsed = PushPayload::parse(bytes);
+    if (const auto* refusal = std::get_if<PushPayload::Refusal>(&parsed)) {
+        return [reason = refusal->reason] { Console::logError("Push message ignored: " + std::string(reason)); };
     }
-    if (!message.is_object()) {
-        return [] { Console::printLine("Push message ignored: not a JSON object"); };
-    }
-    return [message = std::move(message)] {
+    return [payload = std::get<NSDictionary>(std::move(parsed))] {
         NSNotificationCenter::defaultCenter().postNotificationNameObject(
-            std::string(remoteNotificationReceivedNotification), nullptr, message);
+            std::string(remoteNotificationReceivedNotification), nullptr, payload);
     };
 }
+}
+
+PushMessaging::SessionCloser::~SessionCloser()
+{
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        thread_.join();
+    }
+}
+
+void PushMessaging::SessionCloser::close(std::unique_ptr<MqttSession> session)
+{
+    if (!session) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        sessions_.push_back(std::move(session));
+        if (!thread_.joinable()) {
+            thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+        }
+    }
+    queued_.notify_one();
+}
+
+void PushMessaging::SessionCloser::run(std::stop_token stop)
+{
+    for (;;) {
+        std::unique_ptr<MqttSession> session;
+        {
+            std::unique_lock lock(mutex_);
+            // Once stopped, what is still queued is closed before the thread ends.
+            if (!queued_.wait(lock, stop, [this] { return !sessions_.empty(); })) {
+                return;
+            }
+            session = std::move(sessions_.front());
+            sessions_.pop_front();
+        }
+        session.reset();
+    }
 }
 
 PushMessaging& PushMessaging::messaging()
@@ -59,7 +96,7 @@ PushMessaging::~PushMessaging()
 void PushMessaging::connectWithCompletion(Completion completion)
 {
     std::lock_guard lock(mutex_);
-    if (state_ == State::connected) {
+    if (state_ == State::open && session_->isLinkUp()) {
         postCompletions({std::move(completion)}, nullptr);
         return;
     }
@@ -67,6 +104,9 @@ void PushMessaging::connectWithCompletion(Completion completion)
     if (state_ == State::connecting) {
         return;
     }
+    // A session still retrying in the background gives way to a fresh attempt.
+    closer_.close(std::move(session_));
+    state_ = State::idle;
     if (auto session = makeSession(++generation_)) {
         session_ = std::move(session);
         state_ = State::connecting;
@@ -94,7 +134,6 @@ std::unique_ptr<MqttSession> PushMessaging::makeSession(std::uint64_t generation
 
 void PushMessaging::finishConnecting(std::uint64_t generation, std::shared_ptr<NSError> error)
 {
-    std::unique_ptr<MqttSession> failedSession;
     std::vector<Completion> completions;
     {
         std::lock_guard lock(mutex_);
@@ -102,12 +141,8 @@ void PushMessaging::finishConnecting(std::uint64_t generation, std::shared_ptr<N
             return;
         }
         completions = std::exchange(pendingCompletions_, {});
-        state_ = error ? State::idle : State::connected;
-        if (error) {
-            failedSession = std::move(session_);
-        }
+        state_ = State::open;
     }
-    failedSession.reset();
     for (auto& completion : completions) {
         completion(error);
     }
@@ -124,8 +159,7 @@ void PushMessaging::disconnect()
         cancelled = std::exchange(pendingCompletions_, {});
         state_ = State::idle;
     }
-    // Outside the lock: closing waits for the session's threads.
-    closing.reset();
+    closer_.close(std::move(closing));
     postCompletions(std::move(cancelled),
         pushError(PushMessagingErrorDisconnected, "Push messaging was disconnected before the connection was made"));
 }
@@ -133,7 +167,7 @@ void PushMessaging::disconnect()
 bool PushMessaging::isConnected() const
 {
     std::lock_guard lock(mutex_);
-    return state_ == State::connected && session_ && session_->isLinkUp();
+    return state_ == State::open && session_->isLinkUp();
 }
 
 void PushMessaging::postIfCurrent(std::uint64_t generation, NSRunLoop::Task task)

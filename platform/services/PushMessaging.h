@@ -4,11 +4,14 @@
 #include "platform/foundation/NSRunLoop.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 inline constexpr std::string_view pushMessagingErrorDomain = "AstroVanePushMessagingErrorDomain";
@@ -26,9 +29,10 @@ enum PushMessagingErrorCode : NSInteger {
 class MqttSession;
 
 // Receives the push messages addressed to this installation: an MQTT session subscribed to
-// the configured topic prefix + the instance token. Each message that is a JSON object is
+// the configured topic prefix + the instance token. Each message that PushPayload accepts is
 // posted on the main run loop as remoteNotificationReceivedNotification with the object as
-// userInfo; anything else is reported on the console and dropped.
+// userInfo; anything else is reported on standard error and dropped. When the first attempt
+// fails, the session keeps trying in the background and delivers once a broker answers.
 class PushMessaging {
 public:
     using Completion = std::function<void(std::shared_ptr<NSError>)>;
@@ -36,10 +40,12 @@ public:
     static PushMessaging& messaging();
 
     // Returns at once; the completion runs once, on the main run loop, with none when the
-    // subscription stands or with the reason it could not be made. Joins an attempt under way.
+    // subscription stands or with the reason it could not be made. Joins an attempt under way;
+    // replaces a session that is still retrying in the background.
     void connectWithCompletion(Completion completion);
 
-    // Closes the session; no message is delivered afterwards. Safe without a session.
+    // Returns at once: the session closes on a thread of its own, and no message is delivered
+    // afterwards. Safe without a session.
     void disconnect();
 
     bool isConnected() const;
@@ -48,17 +54,39 @@ public:
     PushMessaging& operator=(const PushMessaging&) = delete;
 
 private:
-    enum class State { idle, connecting, connected };
+    // open: the first attempt has been reported; the session is subscribed or retrying.
+    enum class State { idle, connecting, open };
+
+    // Closes sessions one after another on its own thread, so that no caller waits for a
+    // name lookup or a broker that does not answer. Its destructor closes what is left.
+    class SessionCloser {
+    public:
+        SessionCloser() = default;
+        ~SessionCloser();
+        SessionCloser(const SessionCloser&) = delete;
+        SessionCloser& operator=(const SessionCloser&) = delete;
+
+        void close(std::unique_ptr<MqttSession> session);
+
+    private:
+        void run(std::stop_token stop);
+
+        std::mutex mutex_;
+        std::condition_variable_any queued_;
+        std::deque<std::unique_ptr<MqttSession>> sessions_;
+        std::jthread thread_;
+    };
 
     PushMessaging();
     ~PushMessaging();
 
     std::unique_ptr<MqttSession> makeSession(std::uint64_t generation);
     void finishConnecting(std::uint64_t generation, std::shared_ptr<NSError> error);
-    void messageArrived(std::uint64_t generation, std::string_view payload);
     // Runs the task on the main run loop unless the session it belongs to has been closed by then.
     void postIfCurrent(std::uint64_t generation, NSRunLoop::Task task);
 
+    // First, so that it is destroyed last and closes every session handed to it.
+    SessionCloser closer_;
     mutable std::mutex mutex_;
     State state_ = State::idle;
     std::unique_ptr<MqttSession> session_;

@@ -1,8 +1,8 @@
 #include "platform/services/ServicesConfiguration.h"
 
+#include "platform/services/SmallFile.h"
+
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace {
@@ -112,13 +112,17 @@ ServicesConfiguration ServicesConfiguration::fromText(std::string_view text)
 
 ServicesConfiguration ServicesConfiguration::fromFile(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        reject("cannot read " + path.string() + ": " + std::generic_category().message(errno));
-    }
-    const std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::optional<std::string> contents;
     try {
-        return fromText(contents);
+        contents = readSmallRegularFile(path, maximumFileBytes);
+    } catch (const SmallFileError& error) {
+        reject(error.what());
+    }
+    if (!contents) {
+        reject("cannot read " + path.string() + ": " + std::generic_category().message(ENOENT));
+    }
+    try {
+        return fromText(*contents);
     } catch (const ServicesConfigurationError& error) {
         reject(path.string() + ": " + error.what());
     }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -41,6 +42,8 @@ struct BrokerConfiguration {
 
 struct ServicesConfiguration {
     static constexpr int defaultKeepAliveSeconds = 60;
+    // A larger file, or anything but a regular file, is refused unread.
+    static constexpr std::size_t maximumFileBytes = 64 * 1024;
 
     BrokerConfiguration broker;
     int keepAliveSeconds = defaultKeepAliveSeconds;

@@ -20,12 +20,14 @@ constexpr const char* mainStoryboardKey = "UIMainStoryboardFile";
 
 // Signals are taken by one waiting thread, so that the main thread ends on its own loop.
 // Blocked before any other thread starts, so that every later thread inherits the mask.
+// A closed terminal (SIGHUP) and Ctrl-\ (SIGQUIT) end the application as Ctrl-C does.
 sigset_t blockTerminationSignals()
 {
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaddset(&signals, number);
+    }
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     return signals;
@@ -74,17 +76,17 @@ std::optional<std::string> mainStoryboardName()
     return settings[mainStoryboardKey].get<std::string>();
 }
 
-void loadMainStoryboard(UIApplicationDelegate& delegate)
+std::shared_ptr<UIWindow> loadMainStoryboard(UIApplicationDelegate& delegate)
 {
     const auto name = mainStoryboardName();
     if (!name) {
-        return;
+        return nullptr;
     }
     try {
         auto window = std::make_shared<UIWindow>();
         window->setRootViewController(UIStoryboard::storyboardWithNameBundle(*name, nullptr)->instantiateInitialViewController());
         delegate.setWindow(window);
-        window->makeKeyAndVisible();
+        return window;
     } catch (const std::exception& error) {
         Console::logError(error.what());
         std::exit(EXIT_FAILURE);
@@ -113,14 +115,16 @@ int UIApplicationMain(int, char*[], const std::optional<std::string>& principalC
     UIApplication::setSharedApplication(application);
     const auto delegate = delegateClassName ? instantiateNamed<UIApplicationDelegate>(*delegateClassName, "delegate") : nullptr;
     application->setDelegate(delegate);
-    if (delegate) {
-        loadMainStoryboard(*delegate);
-    }
+    const auto window = delegate ? loadMainStoryboard(*delegate) : nullptr;
     if (display) {
         display->run(application);
-    } else {
-        application->launchWithOptions(std::nullopt);
-        NSRunLoop::mainRunLoop().run();
+        std::exit(EXIT_SUCCESS);
     }
+    application->launchWithOptions(std::nullopt);
+    // Shown after the launch handler, so the first screen finds the services configured.
+    if (window) {
+        window->makeKeyAndVisible();
+    }
+    NSRunLoop::mainRunLoop().run();
     std::exit(EXIT_SUCCESS);
 }

@@ -11,7 +11,8 @@ public:
     // Replaces the root screen at once, without animation.
     void setRootViewController(std::shared_ptr<UIViewController> controller) { rootViewController_ = std::move(controller); }
 
-    void makeKeyAndVisible() { keyAndVisible_ = true; }
+    // Showing the window loads its root screen's view, display or not.
+    void makeKeyAndVisible();
     bool isKeyWindow() const { return keyAndVisible_; }
 
 private:

@@ -18,9 +18,10 @@ std::shared_ptr<WKNavigation> WKWebView::loadHTMLStringBaseURL(std::string html,
 
 std::shared_ptr<WKNavigation> WKWebView::record(WKWebViewLoad load)
 {
-    loads_.push_back(std::move(load));
+    currentLoad_ = std::move(load);
+    ++loadCount_;
     if (engine_) {
-        engine_(loads_.back());
+        engine_(*currentLoad_);
     }
     return std::make_shared<WKNavigation>();
 }
@@ -28,7 +29,7 @@ std::shared_ptr<WKNavigation> WKWebView::record(WKWebViewLoad load)
 void WKWebView::attachEngine(Engine engine)
 {
     engine_ = std::move(engine);
-    if (engine_ && !loads_.empty()) {
-        engine_(loads_.back());
+    if (engine_ && currentLoad_) {
+        engine_(*currentLoad_);
     }
 }

@@ -4,12 +4,12 @@
 #include "platform/foundation/NSURLRequest.h"
 #include "platform/uikit/UIView.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 class WKNavigation : public NSObject {};
 
@@ -26,8 +26,9 @@ struct WKWebViewHTMLLoad {
 };
 using WKWebViewLoad = std::variant<NSURLRequest, WKWebViewHTMLLoad>;
 
-// The model of a web view: it records every load it is asked for and hands each to the
-// engine that the display attaches; without an engine the loads are only recorded.
+// The model of a web view: it keeps the page it was last asked to load (not the whole history,
+// which would grow with every calculation) and hands each load to the engine that the display
+// attaches; without an engine the load is only kept.
 class WKWebView : public UIView {
 public:
     using Engine = std::function<void(const WKWebViewLoad&)>;
@@ -35,8 +36,9 @@ public:
     std::shared_ptr<WKNavigation> loadRequest(const NSURLRequest& request);
     std::shared_ptr<WKNavigation> loadHTMLStringBaseURL(std::string html, std::optional<NSURL> baseURL);
 
-    const std::vector<WKWebViewLoad>& loads() const { return loads_; }
-    const WKWebViewLoad* lastLoad() const { return loads_.empty() ? nullptr : &loads_.back(); }
+    const WKWebViewLoad* lastLoad() const { return currentLoad_ ? &*currentLoad_ : nullptr; }
+    // How many loads it was asked for.
+    std::size_t loadCount() const { return loadCount_; }
 
     std::shared_ptr<WKNavigationDelegate> navigationDelegate() const { return navigationDelegate_.lock(); }
     void setNavigationDelegate(const std::shared_ptr<WKNavigationDelegate>& delegate) { navigationDelegate_ = delegate; }
@@ -47,7 +49,8 @@ public:
 private:
     std::shared_ptr<WKNavigation> record(WKWebViewLoad load);
 
-    std::vector<WKWebViewLoad> loads_;
+    std::optional<WKWebViewLoad> currentLoad_;
+    std::size_t loadCount_ = 0;
     std::weak_ptr<WKNavigationDelegate> navigationDelegate_;
     Engine engine_;
 };

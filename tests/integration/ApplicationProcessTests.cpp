@@ -1,3 +1,4 @@
+#include "support/FileText.h"
 #include "support/MosquittoBroker.h"
 #include "support/ServicesTestEnvironment.h"
 #include "support/TemporaryDirectory.h"
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,15 +30,27 @@ std::filesystem::path applicationBinary()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "astro-vane";
 }
 
-// The real executable, its standard output in a file; the test ends it with a signal.
+std::vector<std::string> linesOf(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The real executable, its standard output and error in two files; the test ends it with a signal.
 class ApplicationProcess {
 public:
-    explicit ApplicationProcess(const std::filesystem::path& output)
-        : output_(output)
+    explicit ApplicationProcess(const std::filesystem::path& folder)
+        : output_(folder / "stdout")
+        , errors_(folder / "stderr")
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const auto binary = applicationBinary().string();
         char* arguments[] = {const_cast<char*>(binary.c_str()), nullptr};
         const int error = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, arguments, environ);
@@ -55,19 +69,13 @@ public:
     ApplicationProcess(const ApplicationProcess&) = delete;
     ApplicationProcess& operator=(const ApplicationProcess&) = delete;
 
-    std::vector<std::string> lines() const
-    {
-        std::ifstream file(output_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(file, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> lines() const { return linesOf(output_); }
+    std::vector<std::string> errorLines() const { return linesOf(errors_); }
+    std::string errors() const { return fileText(errors_); }
 
-    bool waitForLines(std::size_t count) const
+    bool waitForLines(std::size_t count, std::chrono::milliseconds timeout = 10s) const
     {
-        for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+        for (auto deadline = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < deadline;) {
             if (lines().size() >= count) {
                 return true;
             }
@@ -76,10 +84,12 @@ public:
         return false;
     }
 
+    bool isRunning() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+
     // Sends the signal and gives the exit status, or -1 when the process did not exit normally.
-    int interrupt()
+    int interrupt(int signal = SIGINT)
     {
-        kill(pid_, SIGINT);
+        kill(pid_, signal);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
@@ -88,26 +98,131 @@ public:
 
 private:
     std::filesystem::path output_;
+    std::filesystem::path errors_;
     pid_t pid_ = -1;
 };
 
-TEST(ApplicationProcess, RunsOnItsLoopPrintsMessagesAndEndsCleanlyOnInterrupt)
-{
+// The application against a private broker, connected.
+class ApplicationProcessTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.waitForLines(2));
+        ASSERT_THAT(app.lines(), testing::ElementsAre(testing::StartsWith("InstanceID token: "), "You are connected to FCM."));
+        topic = std::string(ServicesTestEnvironment::topicPrefix) + app.lines()[0].substr(std::string("InstanceID token: ").size());
+    }
+
     MosquittoBroker broker;
     ServicesTestEnvironment services {broker};
     TemporaryDirectory directory;
-    ApplicationProcess app(directory.path() / "stdout");
+    ApplicationProcess app {directory.path()};
+    std::string topic;
+};
 
-    ASSERT_TRUE(app.waitForLines(2));
-    ASSERT_THAT(app.lines(), testing::ElementsAre(testing::StartsWith("InstanceID token: "), "You are connected to FCM."));
-    const auto token = app.lines()[0].substr(std::string("InstanceID token: ").size());
+class EndingSignal : public ApplicationProcessTest, public testing::WithParamInterface<int> {};
 
-    broker.publish(std::string(ServicesTestEnvironment::topicPrefix) + token, R"({"gcm.message_id": "0:7"})");
+TEST_P(EndingSignal, PrintsMessagesAndEndsThroughTheBackground)
+{
+    broker.publish(topic, R"({"gcm.message_id": "0:7"})");
     ASSERT_TRUE(app.waitForLines(6));
 
-    EXPECT_EQ(app.interrupt(), 0);
+    EXPECT_EQ(app.interrupt(GetParam()), 0);
     EXPECT_THAT(app.lines(), testing::ElementsAre(testing::_, testing::_, "Message ID: 0:7", "{", "    \"gcm.message_id\" = \"0:7\";", "}",
                                  "Disconnected from FCM.", "APP ENTERS BACKGROUND MODE"));
+    const auto token = topic.substr(ServicesTestEnvironment::topicPrefix.size());
+    EXPECT_THAT(broker.log(), testing::HasSubstr("Client " + token + " disconnected.")) << "the MQTT session was not closed cleanly";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+    [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+std::string nestedObjects(std::size_t levels)
+{
+    std::string text;
+    for (std::size_t level = 0; level < levels; ++level) {
+        text += R"({"a":)";
+    }
+    return text + "1" + std::string(levels, '}');
+}
+
+TEST_F(ApplicationProcessTest, HostilePayloadsAreRefusedWithOneLineAndTheNextMessageIsPrintedAtOnce)
+{
+    const std::pair<std::string, const char*> hostile[] = {
+        {nestedObjects(100'000), "nested too deeply"},
+        {nestedObjects(2'000), "nested too deeply"},
+        {R"({"text": ")" + std::string(2 * 1024 * 1024, 'x') + R"("})", "too large"},
+        {"[1, 2, 3]", "not a JSON object"},
+        {"{\"alert\": \"\xff\xfe\x1b[2J\"}", "not JSON"},
+    };
+    std::vector<std::string> expectedErrors;
+    std::size_t lines = 2;
+    for (std::size_t index = 0; index < std::size(hostile); ++index) {
+        const auto& [payload, reason] = hostile[index];
+        SCOPED_TRACE(reason);
+        broker.publish(topic, payload);
+        broker.publish(topic, R"({"gcm.message_id": ")" + std::to_string(index) + R"("})");
+        lines += 4;
+        ASSERT_TRUE(app.waitForLines(lines, 2s)) << "the message after the hostile one was not printed at once";
+        EXPECT_EQ(app.lines()[lines - 4], "Message ID: " + std::to_string(index));
+        expectedErrors.push_back(std::string("astro-vane: Push message ignored: ") + reason);
+    }
+    EXPECT_TRUE(app.isRunning());
+    EXPECT_EQ(app.errorLines(), expectedErrors);
+    EXPECT_EQ(app.interrupt(), 0);
+}
+
+// One launch without a broker: its console lines up to the end, its errors and the kept user.
+struct Launch {
+    std::vector<std::string> lines;
+    std::string errors;
+    std::string user;
+    bool ranUntilInterrupted;
+};
+
+Launch launchUntilConnectionOutcomeThenInterrupt(const std::filesystem::path& userFile)
+{
+    TemporaryDirectory directory;
+    ApplicationProcess app(directory.path());
+    EXPECT_TRUE(app.waitForLines(2));
+    const bool running = app.isRunning();
+    const int status = app.interrupt();
+    return {app.lines(), app.errors(), fileText(userFile), running && status == 0};
+}
+
+// The sign-in screen runs at launch: the user is made and kept, nothing reaches the console.
+TEST(ApplicationProcess, SignsInAsTheSameAnonymousUserEachLaunchAndReplacesADamagedOne)
+{
+    ServicesTestEnvironment services {ServicesTestEnvironment::configurationFor("127.0.0.1", MosquittoBroker::unusedLoopbackPort())};
+    const auto userFile = services.dataFolder() / "anonymous-user";
+    const auto expectedLines = [](const std::string& tokenLine) {
+        return testing::ElementsAre(tokenLine, testing::StartsWith("SORRY! You are unable to connect with FCM. "), "Disconnected from FCM.",
+            "APP ENTERS BACKGROUND MODE");
+    };
+
+    const auto first = launchUntilConnectionOutcomeThenInterrupt(userFile);
+    ASSERT_FALSE(first.lines.empty());
+    const auto tokenLine = first.lines.front();
+    const auto instanceToken = fileText(services.dataFolder() / "instance-token");
+    EXPECT_THAT(tokenLine, testing::StartsWith("InstanceID token: "));
+    EXPECT_THAT(first.lines, expectedLines(tokenLine));
+    EXPECT_EQ(first.errors, "");
+    EXPECT_GE(first.user.size(), 22u);
+    EXPECT_TRUE(first.ranUntilInterrupted);
+
+    const auto second = launchUntilConnectionOutcomeThenInterrupt(userFile);
+    EXPECT_THAT(second.lines, expectedLines(tokenLine));
+    EXPECT_EQ(second.errors, "");
+    EXPECT_EQ(second.user, first.user);
+    EXPECT_TRUE(second.ranUntilInterrupted);
+
+    std::ofstream(userFile, std::ios::trunc) << "damaged";
+    const auto third = launchUntilConnectionOutcomeThenInterrupt(userFile);
+    EXPECT_THAT(third.lines, expectedLines(tokenLine));
+    EXPECT_THAT(third.errors, testing::MatchesRegex("astro-vane: the kept anonymous user was damaged[^\n]*\n"));
+    EXPECT_GE(third.user.size(), 22u);
+    EXPECT_NE(third.user, first.user);
+    EXPECT_EQ(fileText(services.dataFolder() / "instance-token"), instanceToken);
+    EXPECT_TRUE(third.ranUntilInterrupted);
 }
 
 }

@@ -125,19 +125,22 @@ TEST_F(PushMessagingTest, JsonObjectArrivesAsNotificationWithThePayload)
     EXPECT_TRUE(app.consoleLines.empty());
 }
 
-TEST_F(PushMessagingTest, MessageThatIsNotAnObjectPrintsOneLineAndTheConnectionStays)
+TEST_F(PushMessagingTest, MessageThatIsNotAnObjectIsReportedOnStderrAndTheConnectionStays)
 {
     ASSERT_EQ(connectAndWait(), nullptr);
     const auto topic = ServicesTestEnvironment::deviceTopic();
     const nlohmann::json payload = {{"sign", "leo"}};
 
+    testing::internal::CaptureStderr();
     broker.publish(topic, "[1, 2, 3]");
     broker.publish(topic, "Mercury \x1b[31m turns");
     broker.publish(topic, payload.dump());
-    ASSERT_TRUE(app.runUntilNotifications(1));
+    const bool delivered = app.runUntilNotifications(1);
+    const auto errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(delivered);
     EXPECT_EQ(nlohmann::json(app.notifications), nlohmann::json::array({payload}));
-    EXPECT_THAT(app.consoleLines,
-        testing::ElementsAre("Push message ignored: not a JSON object", "Push message ignored: not JSON"));
+    EXPECT_EQ(errors, "astro-vane: Push message ignored: not a JSON object\nastro-vane: Push message ignored: not JSON\n");
+    EXPECT_TRUE(app.consoleLines.empty()) << "standard output carries only the application's own lines";
     EXPECT_TRUE(PushMessaging::messaging().isConnected());
 }
 
@@ -227,6 +230,29 @@ TEST(PushMessagingWithoutBroker, ConnectionRefusedIsAnErrorNamingTheBroker)
     EXPECT_EQ(again->code(), PushMessagingErrorConnectionFailed);
 }
 
+TEST(PushMessagingWithoutBroker, ABrokerThatComesUpAfterTheFailureIsUsedWithoutAnotherCompletion)
+{
+    const auto port = MosquittoBroker::unusedLoopbackPort();
+    ServicesTestEnvironment environment {ServicesTestEnvironment::configurationFor("127.0.0.1", port)};
+    AppServices::configure();
+    AppSide app;
+    const auto outcome = startConnecting();
+    ASSERT_TRUE(runUntilCompleted({outcome}));
+    ASSERT_NE(outcome->error, nullptr);
+
+    MosquittoBroker broker(port);
+    const auto deadline = std::chrono::steady_clock::now() + completionTimeout;
+    while (app.notifications.empty() && std::chrono::steady_clock::now() < deadline) {
+        broker.publish(ServicesTestEnvironment::deviceTopic(), R"({"sign": "virgo"})");
+        NSRunLoop::mainRunLoop().runUntil([&] { return !app.notifications.empty(); }, 200ms);
+    }
+    ASSERT_FALSE(app.notifications.empty()) << "the broker that came up later was never used";
+    EXPECT_EQ(app.notifications.front(), nlohmann::json::parse(R"({"sign": "virgo"})"));
+    EXPECT_TRUE(PushMessaging::messaging().isConnected());
+    EXPECT_EQ(outcome->calls, 1);
+    EXPECT_TRUE(app.consoleLines.empty());
+}
+
 TEST(PushMessagingWithoutBroker, RefusedCredentialsAreAnErrorThatKeepsThePasswordSecret)
 {
     MosquittoBroker broker("allow_anonymous false\n");
@@ -302,6 +328,24 @@ TEST_P(PushMessagingSilentBroker, TimesOutAndReleasesTheSession)
     EXPECT_EQ(error->code(), PushMessagingErrorTimedOut);
     EXPECT_THAT(error->localizedDescription(), HasSubstr("127.0.0.1:" + std::to_string(listener.port())));
     EXPECT_FALSE(PushMessaging::messaging().isConnected());
+}
+
+// The old close waited on the main thread for the network thread, up to its grace of a second.
+TEST_P(PushMessagingSilentBroker, DisconnectDuringTheConnectReturnsAtOnce)
+{
+    SilentListener listener(GetParam());
+    ServicesTestEnvironment environment {ServicesTestEnvironment::configurationFor("127.0.0.1", listener.port())};
+    AppServices::configure();
+    const auto outcome = startConnecting();
+    std::this_thread::sleep_for(200ms);
+
+    const auto start = std::chrono::steady_clock::now();
+    PushMessaging::messaging().disconnect();
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_LT(took, 100ms);
+    ASSERT_TRUE(runUntilCompleted({outcome}));
+    EXPECT_EQ(outcome->error->code(), PushMessagingErrorDisconnected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Listeners, PushMessagingSilentBroker, testing::Values(true, false),

@@ -88,7 +88,12 @@ bool loopUntil(mosquitto* client, Predicate done)
 }
 
 MosquittoBroker::MosquittoBroker(std::string_view extraConfiguration)
-    : port_(unusedLoopbackPort())
+    : MosquittoBroker(unusedLoopbackPort(), extraConfiguration)
+{
+}
+
+MosquittoBroker::MosquittoBroker(std::uint16_t port, std::string_view extraConfiguration)
+    : port_(port)
 {
     const auto configurationFile = directory_.path() / "mosquitto.conf";
     std::ofstream(configurationFile) << "listener " << port_ << " " << host_ << "\n"

@@ -15,6 +15,8 @@ class MosquittoBroker {
 public:
     // extraConfiguration: lines appended to the generated mosquitto.conf.
     explicit MosquittoBroker(std::string_view extraConfiguration = {});
+    // On this port, for a broker that comes up after its clients.
+    explicit MosquittoBroker(std::uint16_t port, std::string_view extraConfiguration = {});
 
     MosquittoBroker(const MosquittoBroker&) = delete;
     MosquittoBroker& operator=(const MosquittoBroker&) = delete;

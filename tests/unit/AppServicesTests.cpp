@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 using namespace std::chrono_literals;
@@ -41,6 +44,25 @@ const UnconfiguredCase unconfiguredCases[] = {
                 std::string(R"({"broker": {"host": "h", "port": 0, "topicPrefix": "p/", "username": "u", "password": ")") + secret + "\"}}");
         },
         "broker.port"},
+    {"FolderInItsPlace",
+        [](const auto& environment) {
+            std::filesystem::remove(environment.configurationFile());
+            std::filesystem::create_directory(environment.configurationFile());
+        },
+        "is not a regular file"},
+    {"FifoInItsPlace",
+        [](const auto& environment) {
+            std::filesystem::remove(environment.configurationFile());
+            ::mkfifo(environment.configurationFile().c_str(), 0600);
+        },
+        "is not a regular file"},
+    {"EndlessDevice", [](const auto&) { ::setenv("ASTRO_VANE_SERVICES_CONFIG", "/dev/zero", 1); }, "is not a regular file"},
+    {"Oversized",
+        [](const auto& environment) {
+            const auto valid = ServicesTestEnvironment::configurationFor("127.0.0.1", 1883).dump();
+            environment.writeConfigurationText(valid + std::string(ServicesConfiguration::maximumFileBytes, ' '));
+        },
+        "is larger than 65536 bytes"},
 };
 
 class UnconfiguredServices : public testing::TestWithParam<UnconfiguredCase> {

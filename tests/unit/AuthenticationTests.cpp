@@ -4,11 +4,15 @@
 #include "platform/services/AppServices.h"
 #include "platform/services/Authentication.h"
 #include "platform/services/InstanceIdentity.h"
+#include "support/FileText.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -45,7 +49,9 @@ TEST_F(AuthenticationTest, AnonymousUserIsMadeOnceAndKept)
     AppServices::configure();
     ASSERT_NE(Authentication::defaultClient(), nullptr);
 
+    testing::internal::CaptureStderr();
     const auto first = signIn();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_NE(first.user, nullptr);
     EXPECT_EQ(first.error, nullptr);
     EXPECT_TRUE(first.user->isAnonymous());
@@ -62,13 +68,46 @@ TEST_F(AuthenticationTest, AnonymousUserIsMadeOnceAndKept)
     EXPECT_EQ(again.user->uid(), first.user->uid());
 }
 
+TEST_F(AuthenticationTest, DamagedUserFileIsReplacedAndSaidSoLeavingTheInstanceTokenAlone)
+{
+    AppServices::configure();
+    const auto userFile = environment.dataFolder() / "anonymous-user";
+    const auto tokenFile = environment.dataFolder() / "instance-token";
+    const auto token = fileText(tokenFile);
+    const std::function<void()> damages[] = {
+        [&] { std::ofstream(userFile, std::ios::trunc); },
+        [&] { std::ofstream(userFile, std::ios::trunc) << "not a user we made"; },
+        [&] { std::ofstream(userFile, std::ios::trunc) << std::string(300, 'A'); },
+        [&] { std::filesystem::create_symlink(environment.dataFolder() / "nowhere", userFile); },
+    };
+    for (std::size_t index = 0; index < std::size(damages); ++index) {
+        SCOPED_TRACE(index);
+        std::filesystem::remove(userFile);
+        damages[index]();
+
+        testing::internal::CaptureStderr();
+        const auto outcome = signIn();
+        const auto errors = testing::internal::GetCapturedStderr();
+
+        ASSERT_NE(outcome.user, nullptr);
+        EXPECT_EQ(outcome.error, nullptr);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(userFile)));
+        EXPECT_EQ(fileText(userFile), outcome.user->uid());
+        EXPECT_THAT(errors, testing::HasSubstr("anonymous user was damaged"));
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(fileText(tokenFile), token);
+    }
+}
+
 TEST_F(AuthenticationTest, UserThatCannotBeKeptIsAnError)
 {
     AppServices::configure();
     std::filesystem::remove_all(environment.dataFolder().parent_path());
     std::ofstream(environment.dataFolder().parent_path()) << "in the way";
 
+    testing::internal::CaptureStderr();
     const auto outcome = signIn();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("anonymous user cannot be kept"));
     EXPECT_EQ(outcome.user, nullptr);
     ASSERT_NE(outcome.error, nullptr);
     EXPECT_EQ(outcome.error->domain(), authenticationErrorDomain);

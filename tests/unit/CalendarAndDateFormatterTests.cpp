@@ -3,6 +3,7 @@
 #include "platform/foundation/NSDateComponents.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSLocale.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -17,39 +18,6 @@
 #include <vector>
 
 namespace {
-// Sets (or, for nullptr, unsets) environment variables and restores the old values on exit.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            assign(name, value);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            assign(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
-        }
-    }
-
-private:
-    static void assign(const char* name, const char* value)
-    {
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 struct Day {
     NSInteger year;
     NSInteger month;
@@ -148,6 +116,48 @@ TEST_F(CalendarInUTC, ValuesBeyondThirtyTwoBitsGiveNoDate)
         SCOPED_TRACE(index);
         EXPECT_EQ(calendar->dateFromComponents(cases[index]), std::nullopt);
     }
+}
+
+// ICU keeps its day count in 32 bits and wraps around silently; these fit 32 bits each.
+TEST(NSCalendar, FieldsReachingBeyondICUsRangeGiveNoDateInAnyCalendar)
+{
+    constexpr NSInteger int32Max = std::numeric_limits<std::int32_t>::max();
+    constexpr NSInteger int32Min = std::numeric_limits<std::int32_t>::min();
+    const NSDateComponents base = componentsOf({ 2016, 3, 15 });
+    std::vector<NSDateComponents> cases(9, base);
+    cases[0].setDay(int32Max);
+    cases[1].setDay(int32Max - 313);
+    cases[2].setDay(int32Min);
+    cases[3].setMonth(int32Max);
+    cases[4].setMonth(100'000'000);
+    cases[5].setYear(6'000'000);
+    cases[6].setYear(int32Max);
+    cases[7].setMonth(std::nullopt);
+    cases[7].setDay(int32Max);
+    cases[8].setEra(100'000);
+    for (const char* locale : { "en_US", "th_TH", "en_US@calendar=hebrew", "en_US@calendar=islamic", "en_US@calendar=chinese" }) {
+        const auto calendar = NSCalendar::calendarWithLocaleIdentifierTimeZone(locale, "UTC");
+        ASSERT_TRUE(calendar);
+        for (std::size_t index = 0; index < cases.size(); ++index) {
+            SCOPED_TRACE(std::string(locale) + " case " + std::to_string(index));
+            EXPECT_EQ(calendar->dateFromComponents(cases[index]), std::nullopt);
+        }
+    }
+}
+
+TEST_F(CalendarInUTC, FarDatesWithinICUsRangeAreCountedExactly)
+{
+    constexpr double secondsPerDay = 86400.0;
+    const double march2016 = calendar->dateFromComponents(componentsOf({ 2016, 3, 1 }))->timeIntervalSince1970();
+    for (const NSInteger day : { NSInteger { 1'000'000'000 }, NSInteger { 2'000'000'000 } }) {
+        SCOPED_TRACE(day);
+        const auto date = calendar->dateFromComponents(componentsOf({ 2016, 3, day }));
+        ASSERT_TRUE(date);
+        EXPECT_EQ(date->timeIntervalSince1970(), march2016 + static_cast<double>(day - 1) * secondsPerDay);
+    }
+    const auto farYear = calendar->dateFromComponents(componentsOf({ 5'000'000, 1, 1 }));
+    ASSERT_TRUE(farYear);
+    EXPECT_EQ(calendar->componentsFromDate(*farYear).year(), 5'000'000);
 }
 
 TEST(NSCalendar, DayStartsAtLocalMidnightAndFormatsAsThatDay)

@@ -135,7 +135,7 @@ TEST(TapGesture, SendsItsActionToItsTargetThroughTheRuntime)
     EXPECT_EQ(recognizer->target(), nullptr);
 }
 
-TEST(WebViewLoads, RecordsLoadsInOrderAndFeedsAnAttachedEngine)
+TEST(WebViewLoads, KeepsTheCurrentLoadAndFeedsAnAttachedEngine)
 {
     const auto webView = std::make_shared<WKWebView>();
     const NSURLRequest aries(NSURL::fileURLWithPath("/tmp/aries.html"));
@@ -148,8 +148,9 @@ TEST(WebViewLoads, RecordsLoadsInOrderAndFeedsAnAttachedEngine)
 
     webView->loadRequest(aries);
     webView->loadHTMLStringBaseURL(page.html, page.baseURL);
-    EXPECT_THAT(webView->loads(), ElementsAre(WKWebViewLoad {aries}, WKWebViewLoad {page}));
-    EXPECT_EQ(engineLoads, webView->loads());
+    EXPECT_THAT(engineLoads, ElementsAre(WKWebViewLoad {aries}, WKWebViewLoad {page}));
+    EXPECT_EQ(*webView->lastLoad(), WKWebViewLoad {page});
+    EXPECT_EQ(webView->loadCount(), 2u);
 
     std::vector<WKWebViewLoad> laterEngineLoads;
     webView->attachEngine([&](const WKWebViewLoad& load) { laterEngineLoads.push_back(load); });

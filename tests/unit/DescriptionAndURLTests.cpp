@@ -45,6 +45,10 @@ TEST(DescribeValue, EscapesControlCharactersInKeysValuesAndBareStrings)
         {"Widder \u00e9\u00a0\u2648", "Widder \u00e9\u00a0\u2648"},
         {nlohmann::json {{"key\x1b", "value\u009b"}}, "{\n    \"key\\U001b\" = \"value\\U009b\";\n}"},
         {nlohmann::json {{"alert", "a\nb\x7f"}}, "{\n    alert = \"a\\nb\\U007f\";\n}"},
+        // Typed literally, an escape's text must not print like the escape itself.
+        {"\\U001b[2J", "\\\\U001b[2J"},
+        {"C:\\new", "C:\\\\new"},
+        {nlohmann::json {{"alert", "\\n"}}, "{\n    alert = \"\\\\n\";\n}"},
     };
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(describeValue(value), expected) << value.dump();

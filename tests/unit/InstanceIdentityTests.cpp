@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -62,22 +63,54 @@ TEST_F(InstanceIdentityTest, TokenIsMadeOnceAndKeptPrivatelyOnDisk)
     EXPECT_EQ(InstanceIdentity::instanceID().token(), token);
 }
 
-TEST_F(InstanceIdentityTest, FileWithoutAValidTokenIsReplaced)
-{
-    const std::string notTokens[] = {"", "too-short", "a token with spaces and more than enough characters", std::string(40, '\xff')};
-    for (const auto& stored : notTokens) {
-        SCOPED_TRACE(stored);
-        AppServices::resetForTesting();
-        fs::create_directories(environment.dataFolder());
-        std::ofstream(tokenFile(), std::ios::binary) << stored;
+struct DamagedTokenCase {
+    const char* name;
+    std::function<void(const fs::path& tokenFile)> damage;
+    // A folder in the file's place cannot be replaced: the new token serves this run only.
+    bool replacementKept = true;
+};
 
-        AppServices::configure();
-        const auto token = InstanceIdentity::instanceID().token();
-        ASSERT_TRUE(token.has_value());
-        EXPECT_THAT(*token, IsUrlSafeTokenOf128BitsOrMore());
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const DamagedTokenCase damagedTokenCases[] = {
+    {"Empty", [](const fs::path& file) { writeBytes(file, ""); }},
+    {"TooShort", [](const fs::path& file) { writeBytes(file, "too-short"); }},
+    {"Blanks", [](const fs::path& file) { writeBytes(file, "a token with spaces and more than enough characters"); }},
+    {"RandomBytes", [](const fs::path& file) { writeBytes(file, std::string(40, '\xff') + std::string("\x1b[2J\0", 5)); }},
+    {"TenMegabytes", [](const fs::path& file) { writeBytes(file, std::string(10 * 1024 * 1024, 'A')); }},
+    {"Fifo", [](const fs::path& file) { ::mkfifo(file.c_str(), 0600); }},
+    {"Folder", [](const fs::path& file) { fs::create_directories(file / "inside"); }, false},
+};
+
+class DamagedToken : public InstanceIdentityTest, public testing::WithParamInterface<DamagedTokenCase> {};
+
+TEST_P(DamagedToken, IsReplacedWithOneLineOnStderrWithoutBlocking)
+{
+    fs::create_directories(environment.dataFolder());
+    GetParam().damage(tokenFile());
+
+    testing::internal::CaptureStderr();
+    AppServices::configure();
+    const auto errors = testing::internal::GetCapturedStderr();
+
+    const auto token = InstanceIdentity::instanceID().token();
+    ASSERT_TRUE(token.has_value());
+    EXPECT_THAT(*token, IsUrlSafeTokenOf128BitsOrMore());
+    EXPECT_THAT(errors, testing::StartsWith("astro-vane: Astro Vane services: the instance token was damaged and is replaced"));
+    EXPECT_THAT(errors, HasSubstr(tokenFile().string()));
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), GetParam().replacementKept ? 1 : 2) << errors;
+    if (GetParam().replacementKept) {
         EXPECT_EQ(fileText(tokenFile()), *token);
+    } else {
+        EXPECT_THAT(errors, HasSubstr("not kept for the next run"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedToken, testing::ValuesIn(damagedTokenCases),
+    [](const testing::TestParamInfo<DamagedTokenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InstanceIdentityTest, TokenRefreshIsPostedOnTheMainRunLoopOnce)
 {

@@ -3,8 +3,12 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UIWindow.h"
 #include "reading/PageReaderViewController.h"
+#include "shell/SignInViewController.h"
+#include "support/ApplicationUnderTest.h"
 #include "support/ConsoleCapture.h"
+#include "support/ServicesTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +104,7 @@ private:
             return;
         }
         reader->view();
-        if (!reader->WebView() || reader->WebView()->loads().size() != 1) {
+        if (!reader->WebView() || reader->WebView()->loadCount() != 1) {
             readersWithoutPage.push_back(std::string(reader->pageName()));
         }
     }
@@ -111,11 +115,43 @@ std::shared_ptr<UIStoryboard> mainStoryboard()
     return UIStoryboard::storyboardWithNameBundle("Main", nullptr);
 }
 
-TEST(MainStoryboard, EveryScreenIsReachedByTapsFromTheInitialScene)
+TEST(MainStoryboard, TheInitialSceneIsTheSignInScreenWithItsOutletsAndActionsConnected)
 {
+    const auto storyboard = mainStoryboard();
+    const auto signIn = std::dynamic_pointer_cast<SignInViewController>(storyboard->instantiateInitialViewController());
+    ASSERT_NE(signIn, nullptr);
+    EXPECT_NE(signIn->usernameTextField(), nullptr);
+    EXPECT_NE(signIn->passwordTextField(), nullptr);
+    EXPECT_NE(signIn->loginButton(), nullptr);
+    EXPECT_NE(signIn->loginAnonymous(), nullptr);
+
+    std::set<std::string> selectors;
+    for (const auto& action : storyboard->document().initialScene().actions) {
+        selectors.insert(action.target);
+        EXPECT_TRUE(Runtime::shared().respondsToSelector(*signIn, action.target)) << action.target;
+    }
+    EXPECT_EQ(selectors, (std::set<std::string> {"loginButtonTapped:", "fbloginButtonTapped:", "registerButtonTapped:",
+                             "loginAnonymousButtonTapped:"}));
+}
+
+// What a launch shows: the sign-in screen in the window, which hands it to "MainVC" as it loads.
+TEST(MainStoryboard, EveryScreenIsReachedByTapsFromWhatALaunchShowsButTheSignInScreen)
+{
+    // Services reset and kept apart, so that nothing signs in.
+    ServicesTestEnvironment services {ServicesTestEnvironment::configurationFor("127.0.0.1", 1883)};
     ConsoleCapture console;
+    ApplicationUnderTest app;
+    const auto window = std::make_shared<UIWindow>();
+    window->setRootViewController(mainStoryboard()->instantiateInitialViewController());
+    app.delegate->setWindow(window);
+    window->makeKeyAndVisible();
+    const auto mainScreen = std::dynamic_pointer_cast<UITabBarController>(window->rootViewController());
+    ASSERT_NE(mainScreen, nullptr);
+
     StoryboardWalk walk;
-    walk.visit(mainStoryboard()->instantiateInitialViewController());
+    walk.visit(mainScreen);
+    EXPECT_EQ(window->rootViewController(), mainScreen);
+    EXPECT_FALSE(walk.reached.contains("Astro_Vane.SignInViewController"));
 
     for (const auto* group : {&readerClasses, &menuClasses, &plainScreenClasses}) {
         for (const auto& name : *group) {
@@ -124,8 +160,9 @@ TEST(MainStoryboard, EveryScreenIsReachedByTapsFromTheInitialScene)
     }
     EXPECT_EQ(readerClasses.size() + menuClasses.size() + plainScreenClasses.size(), 64u + 13u + 15u);
     EXPECT_TRUE(walk.readersWithoutPage.empty()) << walk.readersWithoutPage.front();
+    EXPECT_TRUE(walk.reached.contains("Astro_Vane.SevenCyclesViewController"));
     EXPECT_FALSE(walk.reached.contains("unregistered"));
-    EXPECT_TRUE(console.lines().empty());
+    EXPECT_EQ(console.lines().size(), 1u); // the calculator prints today's date when it opens
 }
 
 TEST(MainStoryboard, EverySceneClassIsRegistered)

@@ -146,7 +146,7 @@ TEST_F(PageReaderTest, EveryReaderLoadsItsOwnPageFromTheBundle)
 
         screen->view();
 
-        ASSERT_EQ(webView->loads().size(), 1u);
+        ASSERT_EQ(webView->loadCount(), 1u);
         const auto* request = requestOf(*webView);
         ASSERT_NE(request, nullptr);
         EXPECT_EQ(request->URL(), NSURL::fileURLWithPath(pagePath(page).string()));
@@ -170,7 +170,7 @@ TEST_F(PageReaderTest, MemoryWarningLeavesTheLoadAsItIs)
 
     screen->didReceiveMemoryWarning();
 
-    EXPECT_EQ(webView->loads().size(), 1u);
+    EXPECT_EQ(webView->loadCount(), 1u);
     EXPECT_TRUE(Runtime::shared().respondsToSelector(*screen, "setWebView:"));
     EXPECT_NE(screen->view(), nullptr);
 }
@@ -185,8 +185,8 @@ TEST_F(PageReaderTest, TwoScreensOfOneClassLoadIntoTheirOwnWebViews)
     first->view();
     second->view();
 
-    ASSERT_EQ(firstWebView->loads().size(), 1u);
-    ASSERT_EQ(secondWebView->loads().size(), 1u);
+    ASSERT_EQ(firstWebView->loadCount(), 1u);
+    ASSERT_EQ(secondWebView->loadCount(), 1u);
     EXPECT_EQ(requestOf(*firstWebView)->URL(), NSURL::fileURLWithPath(pagePath("2016-sagittarius-november").string()));
     EXPECT_EQ(requestOf(*firstWebView)->URL(), requestOf(*secondWebView)->URL());
 }
@@ -216,9 +216,19 @@ TEST_F(PageReaderTest, PageMissingFromTheBundlePrintsOneLineAndLoadsNothing)
 
     screen->view();
 
-    EXPECT_TRUE(webView->loads().empty());
+    EXPECT_EQ(webView->loadCount(), 0u);
+    EXPECT_EQ(webView->lastLoad(), nullptr);
     EXPECT_EQ(console.lines(),
         std::vector<std::string> {"Astro_Vane.FeaturedPlanetaryCyclesViewController: the page about7Cycles.html is not in the bundle, nothing loaded"});
+}
+
+TEST(PageReaderFamily, TheBaseClassIsNoScreenOfItsOwn)
+{
+    EXPECT_FALSE(Runtime::shared().hasClass("Astro_Vane.PageReaderViewController"));
+    EXPECT_EQ(screenByName<UIViewController>("PageReaderViewController"), nullptr);
+    const auto reader = screenByName<UIViewController>("Aries2016ViewController");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(Runtime::shared().respondsToSelector(*reader, "setWebView:")) << "the outlet is inherited";
 }
 
 TEST(PageReaderInitializers, BothInitializersStartWithAnEmptyOutletAndPassArgumentsOn)
