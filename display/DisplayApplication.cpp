@@ -3,6 +3,7 @@
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
 
 #include <glib-unix.h>
 

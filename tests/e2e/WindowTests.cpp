@@ -22,6 +22,7 @@ TEST_F(WindowTest, LaunchShowsTheMainTabsAndARealClickChangesTab)
 {
     EXPECT_STREQ(gtk_window_get_title(window()), "Astro Vane");
     EXPECT_THAT(tabTitles(), ElementsAre("Signs", "Chinese Zodiac", "Featured", "Seven Cycles"));
+    EXPECT_THAT(shownTitles(), testing::Not(testing::Contains("Sign In")));
     EXPECT_TRUE(titleShown("Signs"));
     screenshot("launch-signs");
 
@@ -67,6 +68,45 @@ TEST_F(WindowTest, AriesMenuPresentsANewMenuThatEscapeDismisses)
     ASSERT_TRUE(waitUntil([] { return !sheetShown(); }));
     EXPECT_TRUE(titleShown("Aries"));
     EXPECT_EQ(shownButton("Close"), nullptr);
+}
+
+TEST_F(WindowTest, SevenCyclesCalculatesShowsErrorsRefreshesAndATapEndsEditing)
+{
+    click(shownLabel("Seven Cycles"));
+    ASSERT_TRUE(waitUntil([] { return titleShown("Seven Cycles") && shownWebView() && shownEntry("Month"); }));
+    auto* page = shownWebView();
+    ASSERT_TRUE(waitForPage(page, "/about7Cycles.html"));
+
+    click(shownEntry("Month"));
+    typeText("3");
+    click(shownEntry("Day"));
+    typeText("15");
+    ASSERT_TRUE(waitUntil([] { return std::string(gtk_editable_get_text(GTK_EDITABLE(shownEntry("Day")))) == "15"; }));
+    activate(shownButton("Calculate"));
+    ASSERT_TRUE(waitUntil([&] { return pageText(page).find("Starts at Tuesday, March 15, 2016") != std::string::npos; }));
+    screenshot("seven-cycles-result");
+
+    gtk_editable_set_text(GTK_EDITABLE(shownEntry("Month")), "");
+    activate(shownButton("Calculate"));
+    ASSERT_TRUE(waitUntil([&] { return pageText(page).find("Error!") != std::string::npos; }));
+    screenshot("seven-cycles-error");
+
+    activate(shownButton("Refresh"));
+    ASSERT_TRUE(waitForPage(page, "/about7Cycles.html"));
+    EXPECT_THAT(pageText(page), testing::Not(HasSubstr("Error!")));
+    screenshot("seven-cycles-about");
+
+    auto* month = shownEntry("Month");
+    click(month);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* focus = gtk_root_get_focus(GTK_ROOT(window()));
+        return focus && gtk_widget_is_ancestor(focus, month);
+    }));
+    click(shownLabel("Your year falls into seven planetary cycles, counted from your birthday."));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* focus = gtk_root_get_focus(GTK_ROOT(window()));
+        return !focus || (focus != month && !gtk_widget_is_ancestor(focus, month));
+    }));
 }
 
 }
