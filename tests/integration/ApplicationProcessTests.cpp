@@ -30,15 +30,6 @@ std::filesystem::path applicationBinary()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "astro-vane";
 }
 
-std::vector<std::string> linesOf(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 const std::string noWindowNotice = "astro-vane: no screen can be opened, so no window can be shown; the application runs without one";
 
@@ -91,11 +82,11 @@ public:
     ApplicationProcess(const ApplicationProcess&) = delete;
     ApplicationProcess& operator=(const ApplicationProcess&) = delete;
 
-    std::vector<std::string> lines() const { return linesOf(output_); }
+    std::vector<std::string> lines() const { return fileLines(output_); }
     // Standard error after the notice that no window can be shown (WindowedApplicationTests checks it).
     std::vector<std::string> errorLines() const
     {
-        auto lines = linesOf(errors_);
+        auto lines = fileLines(errors_);
         if (!lines.empty() && lines.front() == noWindowNotice) {
             lines.erase(lines.begin());
         }

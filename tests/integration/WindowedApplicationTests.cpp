@@ -1,4 +1,5 @@
 #include "support/ChildProcess.h"
+#include "support/FileText.h"
 #include "support/MosquittoBroker.h"
 #include "support/ServicesTestEnvironment.h"
 #include "support/TemporaryDirectory.h"
@@ -60,20 +61,11 @@ private:
     std::optional<std::string> previous_;
 };
 
-std::vector<std::string> linesOf(const std::filesystem::path& file)
-{
-    std::ifstream stream(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 bool waitForLine(const std::filesystem::path& file, const std::string& line)
 {
     for (const auto deadline = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < deadline;) {
-        const auto lines = linesOf(file);
+        const auto lines = fileLines(file);
         if (std::ranges::find(lines, line) != lines.end()) {
             return true;
         }
@@ -94,7 +86,7 @@ TEST(ApplicationWithoutScreen, SaysOnceThatNoWindowCanBeShownAndRunsOnTheModel)
 
     ASSERT_TRUE(waitForLine(output, "You are connected to FCM."));
     EXPECT_EQ(app.endWithSignal(SIGINT), 0);
-    const auto lines = linesOf(output);
+    const auto lines = fileLines(output);
     EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& line) { return line.find(noWindowLine) != std::string::npos; }), 1);
     EXPECT_THAT(lines, Contains("APP ENTERS BACKGROUND MODE"));
 }
@@ -120,7 +112,7 @@ TEST_P(ApplicationInAWindow, GetsPushMessagesOnGLibsLoopAndEndsThroughTheBackgro
     ChildProcess app({applicationBinary().string()}, output);
 
     ASSERT_TRUE(waitForLine(output, "You are connected to FCM."));
-    const auto token = linesOf(output);
+    const auto token = fileLines(output);
     const auto tokenLine = std::ranges::find_if(token, [](const std::string& line) { return line.starts_with("InstanceID token: "); });
     ASSERT_NE(tokenLine, token.end());
     broker.publish(std::string(ServicesTestEnvironment::topicPrefix) + tokenLine->substr(std::string("InstanceID token: ").size()),
@@ -128,7 +120,7 @@ TEST_P(ApplicationInAWindow, GetsPushMessagesOnGLibsLoopAndEndsThroughTheBackgro
     ASSERT_TRUE(waitForLine(output, "Message ID: 0:9"));
 
     EXPECT_EQ(app.endWithSignal(GetParam()), 0);
-    const auto lines = linesOf(output);
+    const auto lines = fileLines(output);
     EXPECT_THAT(lines, testing::Not(Contains(HasSubstr(noWindowLine))));
     EXPECT_THAT(lines, Contains("Disconnected from FCM."));
     EXPECT_THAT(lines, Contains("APP ENTERS BACKGROUND MODE"));
