@@ -13,9 +13,11 @@ runs="${2:-5}"
 page="$(dirname "$binary")/resources/2016-aries.html"
 work="$(mktemp -d)"
 xvfb_pid=""
+bus_pid=""
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -25,6 +27,10 @@ Xvfb -displayfd 9 -screen 0 1024x900x24 -nolisten tcp 9>"$work/display" 2>/dev/n
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")" GTK_A11Y=none LANG=C.UTF-8 TZ=UTC XDG_DATA_HOME="$work/data"
+# A session bus of its own, as a desktop session has one.
+bus="$(dbus-daemon --session --fork --print-address=1 --print-pid=1)"
+export DBUS_SESSION_BUS_ADDRESS="$(echo "$bus" | head -n1)"
+bus_pid="$(echo "$bus" | sed -n 2p)"
 printf '{"broker": {"host": "127.0.0.1", "port": 9, "topicPrefix": "astro-vane/devices/"}}\n' > "$work/services.json"
 export ASTRO_VANE_SERVICES_CONFIG="$work/services.json"
 
