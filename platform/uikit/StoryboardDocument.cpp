@@ -121,7 +121,7 @@ StoryboardScene parseScene(const json& scene)
     parsed.className = optionalString(scene, "class", where).value_or(baseClass(parsed.kind));
     parsed.storyboardIdentifier = optionalString(scene, "storyboardIdentifier", where);
     parsed.attributes = json::object();
-    for (const char* key : {"title", "tabItem", "tableStyle"}) {
+    for (const char* key : {"title", "tabItem", "tabIcon", "tableStyle"}) {
         if (const auto value = optionalString(scene, key, where)) {
             parsed.attributes[key] = *value;
         }

@@ -5,6 +5,7 @@
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/Runtime.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDisplay.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -91,17 +92,34 @@ std::shared_ptr<UIWindow> loadMainStoryboard(UIApplicationDelegate& delegate)
         std::exit(EXIT_FAILURE);
     }
 }
+// The display that shows the window, or none: the model then runs alone and says so.
+UIDisplay* shownDisplay()
+{
+    auto* const display = UIDisplay::installed();
+    if (display && display->open()) {
+        return display;
+    }
+    Console::logError("no screen can be opened, so no window can be shown; the application runs without one");
+    return nullptr;
+}
 }
 
 int UIApplicationMain(int, char*[], const std::optional<std::string>& principalClassName, const std::optional<std::string>& delegateClassName)
 {
-    terminateOnSignal(blockTerminationSignals());
+    auto* const display = shownDisplay();
+    if (!display) {
+        terminateOnSignal(blockTerminationSignals());
+    }
     const auto application = principalClassName ? instantiateNamed<UIApplication>(*principalClassName, "principal")
                                                  : std::make_shared<UIApplication>();
     UIApplication::setSharedApplication(application);
     const auto delegate = delegateClassName ? instantiateNamed<UIApplicationDelegate>(*delegateClassName, "delegate") : nullptr;
     application->setDelegate(delegate);
     const auto window = delegate ? loadMainStoryboard(*delegate) : nullptr;
+    if (display) {
+        display->run(application);
+        std::exit(EXIT_SUCCESS);
+    }
     application->launchWithOptions(std::nullopt);
     // Shown after the launch handler, so the first screen finds the services configured.
     if (window) {

@@ -33,6 +33,7 @@ std::shared_ptr<UIViewController> UIViewController::initWithCoder(NSCoder& coder
     }
     title_ = coder.decodeString("title");
     tabBarItemTitle_ = coder.decodeString("tabItem");
+    tabBarItemImageName_ = coder.decodeString("tabIcon");
     return sharedAs<UIViewController>();
 }
 

@@ -32,6 +32,8 @@ public:
     const std::optional<std::string>& title() const { return title_; }
     void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
     const std::optional<std::string>& tabBarItemTitle() const { return tabBarItemTitle_; }
+    // The icon of the screen's tab, named as the desktop's icon theme names it.
+    const std::optional<std::string>& tabBarItemImageName() const { return tabBarItemImageName_; }
     const std::optional<std::string>& nibName() const { return nibName_; }
     std::shared_ptr<NSBundle> nibBundle() const { return nibBundle_; }
     std::shared_ptr<UIStoryboard> storyboard() const { return storyboard_; }
@@ -62,6 +64,7 @@ private:
     bool viewLoading_ = false;
     std::optional<std::string> title_;
     std::optional<std::string> tabBarItemTitle_;
+    std::optional<std::string> tabBarItemImageName_;
     std::optional<std::string> nibName_;
     std::shared_ptr<NSBundle> nibBundle_;
     std::shared_ptr<UIStoryboard> storyboard_;

@@ -30,15 +30,27 @@ std::filesystem::path applicationBinary()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "astro-vane";
 }
 
-std::vector<std::string> linesOf(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
+
+const std::string noWindowNotice = "astro-vane: no screen can be opened, so no window can be shown; the application runs without one";
+
+// This process's environment without DISPLAY and WAYLAND_DISPLAY: the application runs on its model alone.
+class EnvironmentWithoutScreen {
+public:
+    EnvironmentWithoutScreen()
+    {
+        for (char** variable = environ; *variable; ++variable) {
+            const std::string_view entry(*variable);
+            if (!entry.starts_with("DISPLAY=") && !entry.starts_with("WAYLAND_DISPLAY=")) {
+                pointers_.push_back(*variable);
+            }
+        }
+        pointers_.push_back(nullptr);
     }
-    return lines;
-}
+    char* const* get() const { return pointers_.data(); }
+
+private:
+    std::vector<char*> pointers_;
+};
 
 // The real executable, its standard output and error in two files; the test ends it with a signal.
 class ApplicationProcess {
@@ -53,7 +65,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const auto binary = applicationBinary().string();
         char* arguments[] = {const_cast<char*>(binary.c_str()), nullptr};
-        const int error = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, arguments, environ);
+        const EnvironmentWithoutScreen environment;
+        const int error = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, arguments, environment.get());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0) {
             throw std::runtime_error("cannot start " + binary);
@@ -69,9 +82,21 @@ public:
     ApplicationProcess(const ApplicationProcess&) = delete;
     ApplicationProcess& operator=(const ApplicationProcess&) = delete;
 
-    std::vector<std::string> lines() const { return linesOf(output_); }
-    std::vector<std::string> errorLines() const { return linesOf(errors_); }
-    std::string errors() const { return fileText(errors_); }
+    std::vector<std::string> lines() const { return fileLines(output_); }
+    // Standard error after the notice that no window can be shown (WindowedApplicationTests checks it).
+    std::vector<std::string> errorLines() const
+    {
+        auto lines = fileLines(errors_);
+        if (!lines.empty() && lines.front() == noWindowNotice) {
+            lines.erase(lines.begin());
+        }
+        return lines;
+    }
+    std::string errors() const
+    {
+        const auto text = fileText(errors_);
+        return text.starts_with(noWindowNotice + "\n") ? text.substr(noWindowNotice.size() + 1) : text;
+    }
 
     bool waitForLines(std::size_t count, std::chrono::milliseconds timeout = 10s) const
     {

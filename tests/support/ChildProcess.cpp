@@ -62,3 +62,16 @@ bool ChildProcess::hasExited()
     }
     return exited_;
 }
+
+int ChildProcess::endWithSignal(int signal)
+{
+    if (exited_) {
+        return -1;
+    }
+    ::kill(pid_, signal);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

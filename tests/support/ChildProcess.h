@@ -17,6 +17,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool hasExited();
+    // Sends the signal and waits for the end: the exit status, or -1 when it did not exit normally.
+    int endWithSignal(int signal);
 
 private:
     pid_t pid_ = -1;

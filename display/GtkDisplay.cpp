@@ -1,0 +1,60 @@
+#include "display/GtkDisplay.h"
+
+#include "display/DisplayApplication.h"
+
+#include <gtk/gtk.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <pthread.h>
+
+namespace {
+[[maybe_unused]] const bool installed = (UIDisplay::install(std::make_unique<GtkDisplay>()), true);
+
+sigset_t terminationSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaddset(&signals, signal);
+    }
+    return signals;
+}
+
+// WebKit's JavaScript engine starts a thread while its library loads, before main. The
+// termination signals are blocked before any library initialiser runs, so that no such thread
+// takes them: without a screen the model's loop waits for them, and the display unblocks them
+// on the main thread for GLib.
+void blockTerminationSignalsBeforeLibrariesLoad(int, char**, char**)
+{
+    const auto signals = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+[[gnu::section(".preinit_array"), gnu::used]] void (*const blockBeforeLibraries)(int, char**, char**) = blockTerminationSignalsBeforeLibrariesLoad;
+
+bool nonEmpty(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+}
+
+bool GtkDisplay::open()
+{
+    // Without a display server named, GTK is not even tried, so no thread of it starts.
+    if (!nonEmpty("DISPLAY") && !nonEmpty("WAYLAND_DISPLAY")) {
+        return false;
+    }
+    if (!gtk_init_check()) {
+        return false;
+    }
+    const auto signals = terminationSignals();
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    return true;
+}
+
+void GtkDisplay::run(const std::shared_ptr<UIApplication>& application)
+{
+    DisplayApplication(applicationId, application).run();
+}

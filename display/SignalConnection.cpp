@@ -1,0 +1,21 @@
+#include "display/SignalConnection.h"
+
+namespace {
+// Connected swapped, so the handler comes first whatever arguments the signal carries.
+gboolean invoke(gpointer handler)
+{
+    return (*static_cast<std::function<bool()>*>(handler))() ? TRUE : FALSE;
+}
+}
+
+SignalConnection::SignalConnection(gpointer instance, const char* signal, std::function<bool()> handler, int)
+    : instance_(GObjectRef<GObject>::retain(G_OBJECT(instance)))
+    , handler_(std::make_unique<std::function<bool()>>(std::move(handler)))
+    , id_(g_signal_connect_swapped(instance, signal, G_CALLBACK(invoke), handler_.get()))
+{
+}
+
+SignalConnection::~SignalConnection()
+{
+    g_signal_handler_disconnect(instance_.get(), id_);
+}

@@ -1,0 +1,103 @@
+#include "display/WKWebViewGtk.h"
+
+#include "display/DisplayTiming.h"
+
+#include <webkit/webkit.h>
+
+#include <string_view>
+
+namespace {
+bool isLocal(std::string_view uri)
+{
+    return uri.starts_with("file:") || uri.starts_with("about:");
+}
+
+gboolean refuseRemoteNavigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return FALSE;
+    }
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && isLocal(uri)) {
+        webkit_policy_decision_use(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+// Every page shares one web process and one session that keeps nothing on disk.
+WebKitWebView* newEngineView()
+{
+    static GObjectRef<WebKitNetworkSession> session = GObjectRef<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
+    static GObjectRef<GtkWidget> relatedView;
+    GtkWidget* view = nullptr;
+    if (relatedView) {
+        view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView.get(), nullptr));
+    } else {
+        view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session.get(), nullptr));
+        // Reading pages need no GPU; drawing them in software starts faster and takes less memory.
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        relatedView = GObjectRef<GtkWidget>::retain(view);
+    }
+    return WEBKIT_WEB_VIEW(view);
+}
+}
+
+WKWebViewGtk::WKWebViewGtk(std::shared_ptr<WKWebView> webView, UIWindowGtk& window)
+    : UIViewGtk(window)
+    , webView_(std::move(webView))
+{
+    auto* view = newEngineView();
+    gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(refuseRemoteNavigation), nullptr);
+    setWidget(GTK_WIDGET(view), webView_);
+    if (DisplayTiming::enabled()) {
+        markPaintedWhenLoaded();
+    }
+    webView_->attachEngine([this](const WKWebViewLoad& load) { this->load(load); });
+}
+
+WKWebViewGtk::~WKWebViewGtk()
+{
+    webView_->attachEngine(nullptr);
+}
+
+WebKitWebView* WKWebViewGtk::engineView() const
+{
+    return WEBKIT_WEB_VIEW(widget());
+}
+
+void WKWebViewGtk::load(const WKWebViewLoad& load)
+{
+    if (const auto* request = std::get_if<NSURLRequest>(&load)) {
+        webkit_web_view_load_uri(engineView(), request->URL().absoluteString().c_str());
+    } else {
+        const auto& html = std::get<WKWebViewHTMLLoad>(load);
+        const auto base = html.baseURL ? html.baseURL->absoluteString() : std::string();
+        webkit_web_view_load_html(engineView(), html.html.c_str(), html.baseURL ? base.c_str() : nullptr);
+    }
+}
+
+// For the benchmark: the first frame painted after a page has loaded.
+void WKWebViewGtk::markPaintedWhenLoaded()
+{
+    loadChanged_.emplace(engineView(), "load-changed", [this] {
+        auto* clock = gtk_widget_get_frame_clock(widget());
+        if (webkit_web_view_is_loading(engineView()) || !clock) {
+            return;
+        }
+        const char* uri = webkit_web_view_get_uri(engineView());
+        paintMark_ = std::string("page painted ") + (uri ? uri : "");
+        if (!painted_) {
+            painted_.emplace(clock, "after-paint", [this] {
+                if (!paintMark_.empty()) {
+                    DisplayTiming::mark(std::exchange(paintMark_, {}));
+                }
+            });
+        }
+        gtk_widget_queue_draw(widget());
+    });
+}

@@ -1,0 +1,112 @@
+#include "e2e/DisplayDriver.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace DisplayDriver;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(waitUntil([] { return window() && gtk_widget_get_mapped(GTK_WIDGET(window())) && !tabTitles().empty(); }));
+        returnToStart();
+    }
+};
+
+TEST_F(WindowTest, LaunchShowsTheMainTabsAndARealClickChangesTab)
+{
+    EXPECT_STREQ(gtk_window_get_title(window()), "Astro Vane");
+    EXPECT_THAT(tabTitles(), ElementsAre("Signs", "Chinese Zodiac", "Featured", "Seven Cycles"));
+    EXPECT_THAT(shownTitles(), testing::Not(testing::Contains("Sign In")));
+    EXPECT_TRUE(titleShown("Signs"));
+    screenshot("launch-signs");
+
+    click(shownLabel("Chinese Zodiac"));
+    ASSERT_TRUE(waitUntil([] { return titleShown("Chinese Zodiac"); }));
+    EXPECT_NE(shownRow("The Rooster"), nullptr);
+    screenshot("chinese-zodiac");
+}
+
+TEST_F(WindowTest, AriesReadingLoadsInWebKitAndBackReturnsToAries)
+{
+    activate(shownRow("Aries"));
+    ASSERT_TRUE(waitUntil([] { return titleShown("Aries"); }));
+    screenshot("aries");
+
+    activate(shownRow("2016"));
+    ASSERT_TRUE(waitUntil([] { return titleShown("Aries 2016") && shownWebView(); }));
+    auto* page = shownWebView();
+    ASSERT_TRUE(waitForPage(page, "/2016-aries.html"));
+    EXPECT_THAT(pageText(page), HasSubstr("Jupiter spends the first eight months of the year in Virgo"));
+    screenshot("aries-2016");
+
+    activate(shownBackButton());
+    ASSERT_TRUE(waitUntil([] { return titleShown("Aries") && !shownWebView(); }));
+    EXPECT_NE(shownRow("October 2016"), nullptr);
+}
+
+TEST_F(WindowTest, AriesMenuPresentsANewMenuThatEscapeDismisses)
+{
+    activate(shownRow("Aries"));
+    ASSERT_TRUE(waitUntil([] { return shownRow("Aries Menu") != nullptr; }));
+    activate(shownRow("Aries Menu"));
+    ASSERT_TRUE(waitUntil([] { return titleShown("Aries") && shownRow("Aries for 2017") != nullptr; }));
+    screenshot("aries-menu");
+
+    activate(shownRow("Aries Daily"));
+    ASSERT_TRUE(waitUntil(sheetShown));
+    EXPECT_TRUE(titleShown("Aries"));
+    EXPECT_NE(shownButton("Close"), nullptr);
+    screenshot("aries-menu-presented");
+
+    pressKey("Escape");
+    ASSERT_TRUE(waitUntil([] { return !sheetShown(); }));
+    EXPECT_TRUE(titleShown("Aries"));
+    EXPECT_EQ(shownButton("Close"), nullptr);
+}
+
+TEST_F(WindowTest, SevenCyclesCalculatesShowsErrorsRefreshesAndATapEndsEditing)
+{
+    click(shownLabel("Seven Cycles"));
+    ASSERT_TRUE(waitUntil([] { return titleShown("Seven Cycles") && shownWebView() && shownEntry("Month"); }));
+    auto* page = shownWebView();
+    ASSERT_TRUE(waitForPage(page, "/about7Cycles.html"));
+
+    click(shownEntry("Month"));
+    typeText("3");
+    click(shownEntry("Day"));
+    typeText("15");
+    ASSERT_TRUE(waitUntil([] { return std::string(gtk_editable_get_text(GTK_EDITABLE(shownEntry("Day")))) == "15"; }));
+    activate(shownButton("Calculate"));
+    ASSERT_TRUE(waitUntil([&] { return pageText(page).find("Starts at Tuesday, March 15, 2016") != std::string::npos; }));
+    screenshot("seven-cycles-result");
+
+    gtk_editable_set_text(GTK_EDITABLE(shownEntry("Month")), "");
+    activate(shownButton("Calculate"));
+    ASSERT_TRUE(waitUntil([&] { return pageText(page).find("Error!") != std::string::npos; }));
+    screenshot("seven-cycles-error");
+
+    activate(shownButton("Refresh"));
+    ASSERT_TRUE(waitForPage(page, "/about7Cycles.html"));
+    EXPECT_THAT(pageText(page), testing::Not(HasSubstr("Error!")));
+    screenshot("seven-cycles-about");
+
+    auto* month = shownEntry("Month");
+    click(month);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* focus = gtk_root_get_focus(GTK_ROOT(window()));
+        return focus && gtk_widget_is_ancestor(focus, month);
+    }));
+    click(shownLabel("Your year falls into seven planetary cycles, counted from your birthday."));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* focus = gtk_root_get_focus(GTK_ROOT(window()));
+        return !focus || (focus != month && !gtk_widget_is_ancestor(focus, month));
+    }));
+}
+
+}
