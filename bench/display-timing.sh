@@ -78,7 +78,7 @@ for ((run = 0; run <= runs; run++)); do
   xdotool mousemove --sync 190 125 click 1          # Signs > Aries
   mark_time "$log" "tapped Aries" >/dev/null
   sleep 0.5
-  xdotool mousemove --sync 190 125 click 1          # Aries > 2016
+  xdotool click 1          # Aries > 2016: the pointer is already there, and --sync would wait for a move
   tapped=$(mark_time "$log" "tapped 2016")
   painted=$(mark_time "$log" "page painted file://.*2016-aries.html")
   peak=0

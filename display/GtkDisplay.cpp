@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 
 #include <pthread.h>
 
@@ -38,6 +39,16 @@ bool nonEmpty(const char* variable)
     const char* value = std::getenv(variable);
     return value && *value;
 }
+
+// Without a GPU, GL is drawn in software (llvmpipe), which costs far more than drawing these
+// widgets with cairo: a few hundred milliseconds before the first frame. GSK_RENDERER still wins.
+void preferCairoWithoutGpu()
+{
+    std::error_code error;
+    if (!std::filesystem::exists("/dev/dri", error)) {
+        g_setenv("GSK_RENDERER", "cairo", FALSE);
+    }
+}
 }
 
 bool GtkDisplay::open()
@@ -46,6 +57,7 @@ bool GtkDisplay::open()
     if (!nonEmpty("DISPLAY") && !nonEmpty("WAYLAND_DISPLAY")) {
         return false;
     }
+    preferCairoWithoutGpu();
     if (!gtk_init_check()) {
         return false;
     }
