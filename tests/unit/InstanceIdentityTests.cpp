@@ -1,3 +1,4 @@
+#include "support/FileText.h"
 #include "support/ServicesTestEnvironment.h"
 
 #include "platform/foundation/NSNotificationCenter.h"
@@ -18,12 +19,6 @@
 namespace {
 using testing::HasSubstr;
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 unsigned permissionBits(const fs::path& path)
 {
