@@ -1,5 +1,6 @@
 #include "platform/uikit/UIStoryboard.h"
 
+#include "platform/foundation/BoundedJSON.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/Runtime.h"
 #include "platform/uikit/UIButton.h"
@@ -14,11 +15,13 @@ namespace {
 nlohmann::json readJSONFile(const std::string& path)
 {
     std::ifstream file(path);
-    auto document = nlohmann::json::parse(file, nullptr, false);
-    if (document.is_discarded()) {
-        throw std::runtime_error("storyboard: " + path + " is not valid JSON");
+    auto document = BoundedJSON::parse(file);
+    if (const auto* refusal = std::get_if<BoundedJSON::Refusal>(&document)) {
+        throw std::runtime_error(*refusal == BoundedJSON::Refusal::NestedTooDeeply
+                ? "storyboard: " + path + " is nested deeper than " + std::to_string(BoundedJSON::maximumDepth) + " levels"
+                : "storyboard: " + path + " is not valid JSON");
     }
-    return document;
+    return std::get<nlohmann::json>(std::move(document));
 }
 }
 

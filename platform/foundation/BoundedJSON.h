@@ -1,0 +1,27 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <istream>
+#include <string_view>
+#include <variant>
+
+// JSON text parsed with a bound on its nesting. Copying, describing or destroying a document
+// recurses once per level, so a document from outside the program is bounded before it is built.
+namespace BoundedJSON {
+
+// Objects and arrays inside each other; the outermost value is level 1.
+inline constexpr std::size_t maximumDepth = 64;
+
+enum class Refusal { NestedTooDeeply, NotJSON };
+
+// "nested too deeply" or "not JSON".
+std::string_view reason(Refusal refusal);
+
+// Anything the JSON library refuses (a syntax error, a number out of range, text that is not
+// UTF-8) is NotJSON; the parse stops at the first level past the bound.
+std::variant<nlohmann::json, Refusal> parse(std::string_view text, std::size_t depthBound = maximumDepth);
+std::variant<nlohmann::json, Refusal> parse(std::istream& input, std::size_t depthBound = maximumDepth);
+
+}
