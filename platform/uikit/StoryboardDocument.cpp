@@ -101,7 +101,7 @@ StoryboardSegue parseSegue(const json& segue, const std::string& where)
     if (!segue.is_object()) {
         fail(where + ": every segue must be an object");
     }
-    const auto kind = segue.value("kind", std::string("show"));
+    const auto kind = optionalString(segue, "kind", where + " segue").value_or("show");
     if (kind != "show" && kind != "present") {
         fail(where + ": segue kind must be \"show\" or \"present\"");
     }
@@ -162,22 +162,13 @@ StoryboardScene parseScene(const json& scene)
     return parsed;
 }
 
-// Containers instantiate their children at once, so their relationships must not loop.
-void checkRelationshipsAcyclic(const StoryboardDocument& document, const StoryboardScene& scene, std::vector<std::string>& path)
+std::set<std::string> elementIds(const StoryboardScene& scene)
 {
-    if (std::find(path.begin(), path.end(), scene.id) != path.end()) {
-        fail("scene \"" + scene.id + "\" contains itself through its relationships");
+    std::set<std::string> ids;
+    for (const auto& element : scene.elements) {
+        ids.insert(element.id);
     }
-    path.push_back(scene.id);
-    for (const auto& child : scene.relationships) {
-        checkRelationshipsAcyclic(document, document.scene(child), path);
-    }
-    path.pop_back();
-}
-
-bool hasElement(const StoryboardScene& scene, const std::string& id)
-{
-    return std::any_of(scene.elements.begin(), scene.elements.end(), [&](const auto& element) { return element.id == id; });
+    return ids;
 }
 }
 
@@ -195,36 +186,37 @@ StoryboardDocument StoryboardDocument::parse(const json& document)
     return parsed;
 }
 
-void StoryboardDocument::check() const
+void StoryboardDocument::check()
 {
-    std::set<std::string> ids;
     std::set<std::string> identifiers;
-    for (const auto& scene : scenes_) {
-        if (!ids.insert(scene.id).second) {
+    for (std::size_t index = 0; index < scenes_.size(); ++index) {
+        const auto& scene = scenes_[index];
+        if (!sceneIndex_.emplace(scene.id, index).second) {
             fail("two scenes have the id \"" + scene.id + "\"");
         }
         if (scene.storyboardIdentifier && !identifiers.insert(*scene.storyboardIdentifier).second) {
             fail("two scenes have the identifier \"" + *scene.storyboardIdentifier + "\"");
         }
     }
-    const auto known = [&](const std::string& id) { return ids.contains(id); };
+    const auto known = [&](const std::string& id) { return sceneIndex_.contains(id); };
     if (!known(initialScene_)) {
         fail("the initial scene \"" + initialScene_ + "\" does not exist");
     }
     for (const auto& scene : scenes_) {
         const auto where = "scene \"" + scene.id + "\"";
+        const auto elements = elementIds(scene);
         for (const auto& [outlet, element] : scene.outlets) {
-            if (!hasElement(scene, element)) {
+            if (!elements.contains(element)) {
                 fail(where + ": outlet " + outlet + " names no element of the scene");
             }
         }
         for (const auto& action : scene.actions) {
-            if (!hasElement(scene, action.element)) {
+            if (!elements.contains(action.element)) {
                 fail(where + ": an action names no element of the scene");
             }
         }
         for (const auto& segue : scene.segues) {
-            if (!hasElement(scene, segue.element) || !known(segue.destination)) {
+            if (!elements.contains(segue.element) || !known(segue.destination)) {
                 fail(where + ": a segue names no element of the scene or no scene");
             }
         }
@@ -237,19 +229,62 @@ void StoryboardDocument::check() const
             fail(where + ": a navigation controller needs exactly one root scene");
         }
     }
-    for (const auto& scene : scenes_) {
-        std::vector<std::string> path;
-        checkRelationshipsAcyclic(*this, scene, path);
+    checkRelationships();
+}
+
+// Containers instantiate their children at once, each child afresh: one instantiation makes the
+// scene's whole tree of relationships. A loop would never end, and a scene reached twice on each
+// level doubles the tree per level, so the tree is counted (each scene once, without recursion).
+void StoryboardDocument::checkRelationships() const
+{
+    enum class Visit : unsigned char { NotYet, OnPath, Done };
+    struct Step {
+        std::size_t scene;
+        std::size_t nextChild;
+    };
+    std::vector<Visit> visits(scenes_.size(), Visit::NotYet);
+    std::vector<std::size_t> screens(scenes_.size(), 1);
+    std::vector<Step> path;
+    for (std::size_t start = 0; start < scenes_.size(); ++start) {
+        if (visits[start] != Visit::NotYet) {
+            continue;
+        }
+        visits[start] = Visit::OnPath;
+        path.push_back({start, 0});
+        while (!path.empty()) {
+            auto& step = path.back();
+            const auto& scene = scenes_[step.scene];
+            if (step.nextChild < scene.relationships.size()) {
+                const auto child = sceneIndex_.at(scene.relationships[step.nextChild++]);
+                if (visits[child] == Visit::OnPath) {
+                    fail("scene \"" + scenes_[child].id + "\" contains itself through its relationships");
+                }
+                if (visits[child] == Visit::NotYet) {
+                    visits[child] = Visit::OnPath;
+                    path.push_back({child, 0});
+                }
+                continue;
+            }
+            for (const auto& child : scene.relationships) {
+                screens[step.scene] = std::min(screens[step.scene] + screens[sceneIndex_.at(child)], maximumScreensAtOnce + 1);
+            }
+            if (screens[step.scene] > maximumScreensAtOnce) {
+                fail("scene \"" + scene.id + "\" would make more than " + std::to_string(maximumScreensAtOnce)
+                    + " screens at once through its relationships");
+            }
+            visits[step.scene] = Visit::Done;
+            path.pop_back();
+        }
     }
 }
 
 const StoryboardScene& StoryboardDocument::scene(std::string_view id) const
 {
-    const auto found = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& scene) { return scene.id == id; });
-    if (found == scenes_.end()) {
+    const auto found = sceneIndex_.find(std::string(id));
+    if (found == sceneIndex_.end()) {
         fail("no scene \"" + std::string(id) + "\"");
     }
-    return *found;
+    return scenes_[found->second];
 }
 
 const StoryboardScene* StoryboardDocument::sceneWithIdentifier(std::string_view storyboardIdentifier) const

@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A storyboard file, parsed and checked: its scenes, their elements and connections.
@@ -46,6 +48,9 @@ struct StoryboardScene {
 
 class StoryboardDocument {
 public:
+    // Screens that one instantiation may make: a container and everything it contains.
+    static constexpr std::size_t maximumScreensAtOnce = 1000;
+
     // Throws std::runtime_error naming the fault when the document is not a valid storyboard.
     static StoryboardDocument parse(const nlohmann::json& document);
 
@@ -55,8 +60,10 @@ public:
     const std::vector<StoryboardScene>& scenes() const { return scenes_; }
 
 private:
-    void check() const;
+    void check();
+    void checkRelationships() const;
 
     std::vector<StoryboardScene> scenes_;
+    std::unordered_map<std::string, std::size_t> sceneIndex_;
     std::string initialScene_;
 };

@@ -1,3 +1,4 @@
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Runtime.h"
 #include "platform/uikit/StoryboardDocument.h"
 #include "platform/uikit/UIButton.h"
@@ -6,9 +7,13 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITabBarController.h"
 
+#include "support/TemporaryDirectory.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +87,95 @@ TEST(StoryboardParsing, RejectsInvalidDocumentsNamingTheFault)
             EXPECT_THAT(error.what(), HasSubstr(named)) << label;
         }
     }
+}
+
+std::string nestedArrays(std::size_t levels)
+{
+    return std::string(levels, '[') + std::string(levels, ']');
+}
+
+// Scenes s0, s1, ... each a container of the next (or of the next twice), the last a plain screen.
+std::string containerChain(std::size_t scenes, std::size_t childrenEach = 1)
+{
+    std::string text = R"({"initialScene": "s0", "scenes": [)";
+    for (std::size_t index = 0; index + 1 < scenes; ++index) {
+        const auto next = "\"s" + std::to_string(index + 1) + "\"";
+        text += R"({"id": "s)" + std::to_string(index) + R"(", "kind": "tabBarController", "relationships": [)" + next
+            + (childrenEach == 2 ? ", " + next : "") + "]},";
+    }
+    return text + R"({"id": "s)" + std::to_string(scenes - 1) + R"(", "kind": "viewController"}]})";
+}
+
+// Storyboard files in a bundle of their own, read as the application reads its own.
+class StoryboardFile : public testing::Test {
+protected:
+    void write(const std::filesystem::path& path, const std::string& text)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    std::shared_ptr<UIStoryboard> load(const std::string& text, const std::string& name = "Damaged")
+    {
+        write(bundleFolder / "Damaged.storyboard", text);
+        return UIStoryboard::storyboardWithNameBundle(name, bundle);
+    }
+
+    TemporaryDirectory folder;
+    std::filesystem::path bundleFolder = folder.path() / "bundle";
+    std::shared_ptr<NSBundle> bundle = std::make_shared<NSBundle>(bundleFolder);
+};
+
+TEST_F(StoryboardFile, ADamagedFileIsRefusedNamingTheFault)
+{
+    const auto plainScene = std::string(R"({"id": "a", "kind": "viewController")");
+    write(folder.path() / "elsewhere" / "Damaged.storyboard", containerChain(2));
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string name;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"nested 200,000 deep in an element",
+            R"({"initialScene": "a", "scenes": [)" + plainScene + R"(, "elements": [{"id": "l", "type": "label", "x": )"
+                + nestedArrays(200'000) + "}]}]}",
+            "Damaged", "nested deeper than 64 levels"},
+        {"nested one level too deep", R"({"initialScene": "a", "scenes": [)" + plainScene + R"(, "x": )" + nestedArrays(62) + "}]}",
+            "Damaged", "nested deeper than 64 levels"},
+        {"a number out of range", R"({"initialScene": "a", "comment": -1e999, "scenes": [)" + plainScene + "}]}", "Damaged",
+            "is not valid JSON"},
+        {"a segue kind that is no string",
+            R"({"initialScene": "a", "scenes": [)" + plainScene
+                + R"(, "elements": [{"id": "b", "type": "button"}], "segues": [{"element": "b", "destination": "a", "kind": 1}]}]})",
+            "Damaged", R"("kind" must be a string)"},
+        {"20,000 containers, each holding the next", containerChain(20'000), "Damaged", "would make more than 1000 screens at once"},
+        {"30 levels, each holding the next twice", containerChain(30, 2), "Damaged", "would make more than 1000 screens at once"},
+        {"a name leading out of the bundle", containerChain(2), "../elsewhere/Damaged", "no storyboard named"},
+        {"an absolute name", containerChain(2), (folder.path() / "elsewhere" / "Damaged").string(), "no storyboard named"},
+    };
+    for (const auto& [label, text, name, named] : cases) {
+        try {
+            load(text, name);
+            ADD_FAILURE() << label << ": accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), HasSubstr(named)) << label;
+        }
+    }
+}
+
+TEST_F(StoryboardFile, ContainersUpToTheBoundAreInstantiatedWithEveryChild)
+{
+    const auto storyboard = load(containerChain(StoryboardDocument::maximumScreensAtOnce));
+    auto screen = storyboard->instantiateInitialViewController();
+
+    std::size_t screens = 1;
+    for (auto tabs = std::dynamic_pointer_cast<UITabBarController>(screen); tabs;
+         tabs = std::dynamic_pointer_cast<UITabBarController>(screen)) {
+        ASSERT_EQ(tabs->viewControllers().size(), 1u);
+        screen = tabs->viewControllers().front();
+        ++screens;
+    }
+    EXPECT_EQ(screens, StoryboardDocument::maximumScreensAtOnce);
 }
 
 class StoryboardScreen : public UIViewController {
