@@ -12,6 +12,14 @@ std::filesystem::path executableDirectory()
     return error ? std::filesystem::current_path() : executable.parent_path();
 }
 
+// A resource is a file of the bundle's own folder: a name that could lead elsewhere
+// (a folder separator, a parent, an absolute path, a NUL that ends the path early) names none.
+bool isPlainFileName(std::string_view name)
+{
+    return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos
+        && name.find("..") == std::string_view::npos;
+}
+
 std::mutex& mainBundleMutex()
 {
     static std::mutex mutex;
@@ -44,6 +52,9 @@ std::shared_ptr<NSBundle> NSBundle::setMainBundle(std::shared_ptr<NSBundle> bund
 
 std::optional<std::string> NSBundle::pathForResourceOfType(std::string_view name, std::string_view type) const
 {
+    if (!isPlainFileName(name) || !isPlainFileName(type)) {
+        return std::nullopt;
+    }
     auto fileName = std::string(name);
     if (!type.empty()) {
         fileName += '.';

@@ -19,7 +19,8 @@ public:
 
     const std::filesystem::path& bundlePath() const { return bundlePath_; }
 
-    // The path of <name>.<type> inside the bundle, or none when there is no such file.
+    // The path of <name>.<type> inside the bundle, or none when there is no such file or when
+    // the name or type holds a '/', a ".." or a NUL.
     virtual std::optional<std::string> pathForResourceOfType(std::string_view name, std::string_view type) const;
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/foundation/NSBundle.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -66,6 +68,31 @@ TEST(BundlePages, EveryPageIsALocalHtml5PageOfItsLength)
         EXPECT_LE(words, kind->mostWords);
     }
     EXPECT_EQ(pages, 64u);
+}
+
+TEST(BundleResources, OnlyFilesOfTheBundleFolderAreFound)
+{
+    const TemporaryDirectory folder;
+    const auto inside = folder.path() / "bundle";
+    std::filesystem::create_directories(inside / "sub");
+    for (const auto& file : {inside / "Main.storyboard", inside / "sub" / "Main.storyboard", folder.path() / "Main.storyboard"}) {
+        std::ofstream(file) << "{}";
+    }
+    const NSBundle bundle(inside);
+    using namespace std::string_view_literals;
+    const std::pair<std::string, std::string_view> outside[] = {
+        {"../Main", "storyboard"},
+        {(folder.path() / "Main").string(), "storyboard"},
+        {"sub/Main", "storyboard"},
+        {"Main", "storyboard/../../Main.storyboard"},
+        {"Main", "storyboard\0x"sv},
+        {std::string("Main\0/../x"sv), "storyboard"},
+    };
+
+    EXPECT_EQ(bundle.pathForResourceOfType("Main", "storyboard"), (inside / "Main.storyboard").string());
+    for (const auto& [name, type] : outside) {
+        EXPECT_EQ(bundle.pathForResourceOfType(name, type), std::nullopt) << name << " " << type;
+    }
 }
 
 }
