@@ -1,5 +1,6 @@
 #include "platform/uikit/UIApplicationMain.h"
 
+#include "platform/foundation/BoundedJSON.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSRunLoop.h"
@@ -61,37 +62,46 @@ std::shared_ptr<T> instantiateNamed(const std::string& className, const std::str
     return object;
 }
 
-std::optional<std::string> mainStoryboardName()
+// A bundle whose settings or storyboard are damaged has no screen to show: the start ends here.
+[[noreturn]] void endForDamagedBundle(const std::string& fault)
 {
-    const auto info = NSBundle::mainBundle()->pathForResourceOfType("Info", "json");
+    Console::logError(fault);
+    std::exit(EXIT_FAILURE);
+}
+
+std::string mainStoryboardName()
+{
+    const auto bundle = NSBundle::mainBundle();
+    const auto info = bundle->pathForResourceOfType("Info", "json");
     if (!info) {
-        return std::nullopt;
+        endForDamagedBundle("Info.json is missing from the bundle " + bundle->bundlePath().string() + ", so no main storyboard is named");
     }
     std::ifstream file(*info);
-    const auto settings = nlohmann::json::parse(file, nullptr, false);
-    if (!settings.is_object() || !settings.contains(mainStoryboardKey) || !settings[mainStoryboardKey].is_string()) {
-        Console::logError("Info.json names no main storyboard");
-        return std::nullopt;
+    const auto settings = BoundedJSON::parse(file);
+    if (const auto* refusal = std::get_if<BoundedJSON::Refusal>(&settings)) {
+        endForDamagedBundle("Info.json: " + *info + " is " + std::string(BoundedJSON::reason(*refusal)));
     }
-    return settings[mainStoryboardKey].get<std::string>();
+    const auto& values = std::get<nlohmann::json>(settings);
+    const auto name = values.find(mainStoryboardKey);
+    if (name == values.end() || !name->is_string()) {
+        endForDamagedBundle("Info.json names no main storyboard");
+    }
+    return name->get<std::string>();
 }
 
 std::shared_ptr<UIWindow> loadMainStoryboard(UIApplicationDelegate& delegate)
 {
     const auto name = mainStoryboardName();
-    if (!name) {
-        return nullptr;
-    }
     try {
         auto window = std::make_shared<UIWindow>();
-        window->setRootViewController(UIStoryboard::storyboardWithNameBundle(*name, nullptr)->instantiateInitialViewController());
+        window->setRootViewController(UIStoryboard::storyboardWithNameBundle(name, nullptr)->instantiateInitialViewController());
         delegate.setWindow(window);
         return window;
     } catch (const std::exception& error) {
-        Console::logError(error.what());
-        std::exit(EXIT_FAILURE);
+        endForDamagedBundle(error.what());
     }
 }
+
 // The display that shows the window, or none: the model then runs alone and says so.
 UIDisplay* shownDisplay()
 {
