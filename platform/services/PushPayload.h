@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/BoundedJSON.h"
 #include "platform/foundation/NSDescription.h"
 
 #include <cstddef>
@@ -13,7 +14,7 @@ namespace PushPayload {
 
 inline constexpr std::size_t maximumBytes = 1024 * 1024;
 // Objects and arrays inside each other; the payload object itself is level 1.
-inline constexpr std::size_t maximumDepth = 64;
+inline constexpr std::size_t maximumDepth = BoundedJSON::maximumDepth;
 
 struct Refusal {
     // "too large", "nested too deeply", "not JSON", "not a JSON object"
