@@ -33,7 +33,7 @@ void showBundlePage(const std::shared_ptr<WKWebView>& webView, std::string_view 
         Console::printLine(screen + ": no web view in the outlet " + std::string(outletName) + ", nothing loaded");
         break;
     case PageLoadOutcome::PageNotInBundle:
-        Console::printLine(screen + ": the page " + std::string(pageName) + ".html is not in the bundle, nothing loaded");
+        Console::logError(screen + ": the page " + std::string(pageName) + ".html is not in the bundle, nothing loaded");
         break;
     }
 }

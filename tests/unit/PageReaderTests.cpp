@@ -205,7 +205,7 @@ TEST_F(PageReaderTest, OutletDoesNotKeepTheWebViewAlive)
     EXPECT_EQ(console.lines(), std::vector<std::string> {"Astro_Vane.RoosterViewController: no web view in the outlet WebView, nothing loaded"});
 }
 
-TEST_F(PageReaderTest, PageMissingFromTheBundlePrintsOneLineAndLoadsNothing)
+TEST_F(PageReaderTest, PageMissingFromTheBundleLogsOneLineOnStderrAndLoadsNothing)
 {
     const auto empty = std::filesystem::temp_directory_path() / "astro-vane-empty-bundle";
     std::filesystem::create_directories(empty);
@@ -214,12 +214,15 @@ TEST_F(PageReaderTest, PageMissingFromTheBundlePrintsOneLineAndLoadsNothing)
     const auto webView = connectedWebView(*screen);
     ConsoleCapture console;
 
+    testing::internal::CaptureStderr();
     screen->view();
+    const auto errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(webView->loadCount(), 0u);
     EXPECT_EQ(webView->lastLoad(), nullptr);
-    EXPECT_EQ(console.lines(),
-        std::vector<std::string> {"Astro_Vane.FeaturedPlanetaryCyclesViewController: the page about7Cycles.html is not in the bundle, nothing loaded"});
+    EXPECT_EQ(console.lines(), std::vector<std::string> {});
+    EXPECT_EQ(errors,
+        "astro-vane: Astro_Vane.FeaturedPlanetaryCyclesViewController: the page about7Cycles.html is not in the bundle, nothing loaded\n");
 }
 
 TEST(PageReaderFamily, TheBaseClassIsNoScreenOfItsOwn)
