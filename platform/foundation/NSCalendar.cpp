@@ -176,7 +176,7 @@ std::shared_ptr<NSCalendar> NSCalendar::make(std::string localeIdentifier, std::
         return nullptr;
     }
     calendar->setLenient(true);
-    return std::make_shared<NSCalendar>(ConstructionKey(), std::move(calendar), locale.getName());
+    return std::make_shared<NSCalendar>(ConstructionKey(), std::move(calendar), NSLocale::identifierFromICUName(locale.getName()));
 }
 
 std::string NSCalendar::calendarIdentifier() const

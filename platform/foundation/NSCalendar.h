@@ -24,9 +24,10 @@ class NSCalendar : public NSObject {
     };
 
 public:
-    // A new calendar each call: the user's locale (NSLocale), that locale's own calendar system
-    // (th_TH is Buddhist, "@calendar=" is honoured) and the TZ time zone as they are now.
-    // Throws std::runtime_error if ICU cannot make it.
+    // A new calendar each call: the user's locale (NSLocale, ICU's root locale when ICU cannot
+    // use the user's), that locale's own calendar system (th_TH is Buddhist, "@calendar=" is
+    // honoured) and the TZ time zone as they are now. Throws std::runtime_error if ICU cannot
+    // make even that (its data is missing).
     static std::shared_ptr<NSCalendar> currentCalendar();
     // None for an unknown time zone or a locale or calendar that ICU cannot make.
     static std::shared_ptr<NSCalendar> calendarWithLocaleIdentifierTimeZone(std::string locale, std::string timeZoneId);

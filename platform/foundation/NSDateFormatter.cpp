@@ -59,7 +59,7 @@ std::shared_ptr<NSDateFormatter> NSDateFormatter::make(std::string localeIdentif
     if (locale.isBogus() || !timeZone) {
         return nullptr;
     }
-    return std::make_shared<NSDateFormatter>(ConstructionKey(), locale.getName(), std::move(timeZone));
+    return std::make_shared<NSDateFormatter>(ConstructionKey(), NSLocale::identifierFromICUName(locale.getName()), std::move(timeZone));
 }
 
 NSDateFormatterStyle NSDateFormatter::dateStyle() const

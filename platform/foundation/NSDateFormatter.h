@@ -26,8 +26,8 @@ class NSDateFormatter : public NSObject {
     };
 
 public:
-    // The user's locale (NSLocale) and the TZ time zone as they are now; none if ICU cannot
-    // make them.
+    // The user's locale (NSLocale, ICU's root locale when ICU cannot use the user's) and the TZ
+    // time zone as they are now; none if ICU cannot make them.
     static std::shared_ptr<NSDateFormatter> init();
     // None for an unknown time zone or a locale ICU cannot make.
     static std::shared_ptr<NSDateFormatter> initWithLocaleIdentifierTimeZone(std::string locale, std::string timeZoneId);

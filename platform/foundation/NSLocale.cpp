@@ -1,9 +1,17 @@
 #include "platform/foundation/NSLocale.h"
 
+#include "platform/foundation/Console.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <utility>
+
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
 
 namespace {
 constexpr std::string_view defaultLocaleIdentifier = "en_US";
@@ -46,6 +54,44 @@ std::string withModifier(std::string_view languageAndTerritory, std::string_view
     }
     return std::string(languageAndTerritory);
 }
+
+// ICU refuses names longer than its buffers: the locale comes out bogus, or without date formats.
+bool icuCanUse(const std::string& identifier)
+{
+    const icu::Locale locale = icu::Locale::createFromName(identifier.c_str());
+    if (locale.isBogus()) {
+        return false;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(locale, status));
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kFull, icu::DateFormat::kFull, locale));
+    return U_SUCCESS(status) && calendar && format;
+}
+
+// Said once for each locale that is replaced, however many calendars and formatters ask for it.
+void reportRootFallback(const std::string& identifier)
+{
+    constexpr std::size_t shownLength = 40;
+    static std::mutex mutex;
+    static std::string lastReported;
+    const std::lock_guard lock(mutex);
+    if (identifier == lastReported) {
+        return;
+    }
+    lastReported = identifier;
+    const auto shown = identifier.size() > shownLength ? identifier.substr(0, shownLength) + "..." : identifier;
+    Console::logError("ICU cannot make a calendar and date formats for the locale \"" + shown + "\"; ICU's root locale is used instead");
+}
+
+std::string usableOrRoot(std::string identifier)
+{
+    if (icuCanUse(identifier)) {
+        return identifier;
+    }
+    reportRootFallback(identifier);
+    return std::string(NSLocale::rootLocaleIdentifier);
+}
 }
 
 std::string NSLocale::currentLocaleIdentifier()
@@ -53,7 +99,7 @@ std::string NSLocale::currentLocaleIdentifier()
     for (const char* name : { "LC_ALL", "LC_TIME", "LANG" }) {
         const auto value = environmentValue(name);
         if (!value.empty()) {
-            return localeIdentifierFromPosix(value);
+            return usableOrRoot(localeIdentifierFromPosix(value));
         }
     }
     return std::string(defaultLocaleIdentifier);
@@ -69,4 +115,9 @@ std::string NSLocale::localeIdentifierFromPosix(std::string_view posixValue)
         return std::string(defaultLocaleIdentifier);
     }
     return withModifier(languageAndTerritory, modifier);
+}
+
+std::string NSLocale::identifierFromICUName(std::string_view icuName)
+{
+    return std::string(icuName.empty() ? rootLocaleIdentifier : icuName);
 }

@@ -5,6 +5,7 @@
 #include "platform/foundation/NSLocale.h"
 #include "support/ScopedEnvironment.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -257,6 +258,31 @@ TEST(DateLocale, LcAllBeatsLcTimeBeatsLang)
     for (const auto& [lcAll, lcTime, lang, expected] : cases) {
         const ScopedEnvironment environment { { "LC_ALL", lcAll }, { "LC_TIME", lcTime }, { "LANG", lang } };
         EXPECT_EQ(NSLocale::currentLocaleIdentifier(), expected) << expected;
+    }
+}
+
+// ICU refuses locale names longer than its buffers: a name of 200 letters, a very long keyword.
+TEST(UserLocale, OneICUCannotUseGivesItsRootLocaleWithOneLineOnStderr)
+{
+    const std::string unusable[] = { std::string(200, 'a'), "de_DE.UTF-8@calendar=" + std::string(150, 'x') };
+    for (const auto& value : unusable) {
+        const ScopedEnvironment environment { { "LC_ALL", value.c_str() }, { "TZ", "UTC" } };
+        testing::internal::CaptureStderr();
+        const auto calendar = NSCalendar::currentCalendar();
+        const auto again = NSCalendar::currentCalendar();
+        const auto formatter = NSDateFormatter::init();
+        const auto errors = testing::internal::GetCapturedStderr();
+
+        ASSERT_TRUE(calendar && again && formatter);
+        EXPECT_EQ(calendar->localeIdentifier(), "root");
+        EXPECT_EQ(calendar->calendarIdentifier(), "gregorian");
+        EXPECT_EQ(calendar->componentsFromDate(tuesdayNoonUTC).year(), 2016);
+        EXPECT_EQ(formatter->localeIdentifier(), "root");
+        formatter->setDateStyle(NSDateFormatterStyle::FullStyle);
+        EXPECT_EQ(formatter->stringFromDate(tuesdayNoonUTC), "2016 M03 15, Tue");
+        EXPECT_THAT(errors,
+            testing::MatchesRegex("astro-vane: ICU cannot make a calendar and date formats for the locale \"" + value.substr(0, 5)
+                + "[^\n]{35}\\.\\.\\.\"; ICU's root locale is used instead\n"));
     }
 }
 

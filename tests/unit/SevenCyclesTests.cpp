@@ -486,4 +486,27 @@ TEST(CalculatorScene, TheSevenCyclesTabCalculatesAndRefreshesFromItsButtons)
     EXPECT_EQ(console.lines().size(), 2u); // today's date, then "Calculating!"
 }
 
+// ICU cannot use a locale name of 300 letters: the user's calendar is then ICU's root one.
+TEST(CalculatorScene, ALocaleICUCannotUseLeavesEveryTabAndTheCalculation)
+{
+    const std::string tooLong(300, 'b');
+    const ScopedEnvironment environment { { "LC_ALL", tooLong.c_str() }, { "TZ", "UTC" } };
+    const auto tabs = std::dynamic_pointer_cast<UITabBarController>(
+        UIStoryboard::storyboardWithNameBundle("Main", nullptr)->instantiateViewControllerWithIdentifier("MainVC"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->viewControllers().size(), 4u);
+    const auto navigation = std::dynamic_pointer_cast<UINavigationController>(tabs->viewControllers().back());
+    const auto screen = std::dynamic_pointer_cast<SevenCyclesViewController>(navigation->topViewController());
+    ASSERT_NE(screen, nullptr);
+    ConsoleCapture console;
+    screen->view();
+    screen->monthTextField()->setText("3");
+    screen->dayTextField()->setText("15");
+
+    screen->calculateSevenCycles(nullptr);
+
+    EXPECT_EQ(screen->userCalendar()->localeIdentifier(), "root");
+    EXPECT_EQ(datesOf(*htmlOf(*screen->webView())).size(), 7u);
+}
+
 }
