@@ -7,12 +7,15 @@
 
 #include <glib-unix.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+constexpr auto runLoopTurnDuration = std::chrono::milliseconds(10);
+
 // GLib watches SIGINT, SIGTERM and SIGHUP itself; SIGQUIT reaches the loop through this pipe.
 int quitPipe[2] = {-1, -1};
 
@@ -90,8 +93,16 @@ void DisplayApplication::scheduleRunLoop()
 void DisplayApplication::runLoopTurn()
 {
     runLoopScheduled_ = false;
-    if (NSRunLoop::mainRunLoop().runPending() > 0 && window_) {
+    if (terminated_) {
+        return;
+    }
+    // A turn is short, so that a backlog never holds up a signal or the close button.
+    auto& loop = NSRunLoop::mainRunLoop();
+    if (loop.runPendingFor(runLoopTurnDuration) > 0 && window_) {
         window_->modelChanged();
+    }
+    if (loop.hasPending()) {
+        scheduleRunLoop();
     }
 }
 
@@ -145,7 +156,7 @@ void DisplayApplication::terminate()
         return;
     }
     terminated_ = true;
-    NSRunLoop::mainRunLoop().runPending();
+    // Ahead of whatever waits on the run loop: what is left there never runs.
     application_->terminate();
     g_application_quit(G_APPLICATION(gtkApplication_.get()));
 }

@@ -33,13 +33,14 @@ sigset_t blockTerminationSignals()
     return signals;
 }
 
-// The first signal ends the application on its loop; a second one, should that hang, at once.
+// The first signal ends the application on its loop, ahead of anything waiting there; a second
+// one, should that hang, at once.
 void terminateOnSignal(sigset_t signals)
 {
     std::thread([signals] {
         int received = 0;
         sigwait(&signals, &received);
-        NSRunLoop::mainRunLoop().post([] {
+        NSRunLoop::mainRunLoop().postFirst([] {
             UIApplication::sharedApplication()->terminate();
             NSRunLoop::mainRunLoop().stop();
         });
