@@ -76,13 +76,13 @@ void DisplayApplication::activate()
 }
 
 // Called on whichever thread posted to the run loop.
-void DisplayApplication::scheduleRunLoop()
+void DisplayApplication::scheduleRunLoop(int priority)
 {
     if (runLoopScheduled_.exchange(true)) {
         return;
     }
     g_idle_add_full(
-        G_PRIORITY_DEFAULT,
+        priority,
         [](gpointer self) -> gboolean {
             static_cast<DisplayApplication*>(self)->runLoopTurn();
             return G_SOURCE_REMOVE;
@@ -96,13 +96,14 @@ void DisplayApplication::runLoopTurn()
     if (terminated_) {
         return;
     }
-    // A turn is short, so that a backlog never holds up a signal or the close button.
+    // A turn is short, and what it leaves waits for input and drawing, so that a backlog
+    // never holds up a signal or the close button.
     auto& loop = NSRunLoop::mainRunLoop();
     if (loop.runPendingFor(runLoopTurnDuration) > 0 && window_) {
         window_->modelChanged();
     }
     if (loop.hasPending()) {
-        scheduleRunLoop();
+        scheduleRunLoop(G_PRIORITY_DEFAULT_IDLE);
     }
 }
 
