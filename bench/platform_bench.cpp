@@ -49,25 +49,26 @@ static void describePayload(benchmark::State& state)
 }
 BENCHMARK(describePayload);
 
-// The costliest payloads that push messaging lets through: 1 MiB at the deepest nesting, and
-// 1 MiB of short array items that each take a line of their own.
-static std::string deepestAcceptedPayload(bool wide)
+// The costliest payloads that push messaging lets through, 1 MiB each: long strings at the
+// deepest nesting, and short array items as deep as their description stays within bounds.
+static std::string costliestAcceptedPayload(bool wide)
 {
+    const std::size_t levels = wide ? 6 : PushPayload::maximumDepth - 1;
     std::string text;
-    for (std::size_t level = 1; level < PushPayload::maximumDepth; ++level) {
+    for (std::size_t level = 0; level < levels; ++level) {
         text += R"({"a":)";
     }
     text += "[";
     while (text.size() < PushPayload::maximumBytes - 256) {
         text += wide ? "0," : R"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",)";
     }
-    text += "0]" + std::string(PushPayload::maximumDepth - 1, '}');
+    text += "0]" + std::string(levels, '}');
     return text;
 }
 
 static void describeLargestPayload(benchmark::State& state)
 {
-    const auto bytes = deepestAcceptedPayload(state.range(0) != 0);
+    const auto bytes = costliestAcceptedPayload(state.range(0) != 0);
     const auto payload = std::get<NSDictionary>(PushPayload::parse(bytes));
     std::size_t length = 0;
     for (auto _ : state) {
@@ -77,6 +78,20 @@ static void describeLargestPayload(benchmark::State& state)
     state.counters["output_bytes"] = static_cast<double>(length);
 }
 BENCHMARK(describeLargestPayload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 1 MiB of empty arrays 61 deep: read, then refused because it would print some 160 MiB.
+static void refuseTooLargeToPrint(benchmark::State& state)
+{
+    std::string bytes = R"({"a":)" + std::string(60, '[') + "[]";
+    while (bytes.size() < PushPayload::maximumBytes - 64) {
+        bytes += ",[]";
+    }
+    bytes += std::string(60, ']') + "}";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PushPayload::parse(bytes));
+    }
+}
+BENCHMARK(refuseTooLargeToPrint)->Unit(benchmark::kMillisecond);
 
 static void refuseDeepPayload(benchmark::State& state)
 {

@@ -7,12 +7,15 @@
 
 #include <glib-unix.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+constexpr auto runLoopTurnDuration = std::chrono::milliseconds(10);
+
 // GLib watches SIGINT, SIGTERM and SIGHUP itself; SIGQUIT reaches the loop through this pipe.
 int quitPipe[2] = {-1, -1};
 
@@ -73,13 +76,13 @@ void DisplayApplication::activate()
 }
 
 // Called on whichever thread posted to the run loop.
-void DisplayApplication::scheduleRunLoop()
+void DisplayApplication::scheduleRunLoop(int priority)
 {
     if (runLoopScheduled_.exchange(true)) {
         return;
     }
     g_idle_add_full(
-        G_PRIORITY_DEFAULT,
+        priority,
         [](gpointer self) -> gboolean {
             static_cast<DisplayApplication*>(self)->runLoopTurn();
             return G_SOURCE_REMOVE;
@@ -90,8 +93,17 @@ void DisplayApplication::scheduleRunLoop()
 void DisplayApplication::runLoopTurn()
 {
     runLoopScheduled_ = false;
-    if (NSRunLoop::mainRunLoop().runPending() > 0 && window_) {
+    if (terminated_) {
+        return;
+    }
+    // A turn is short, and what it leaves waits for input and drawing, so that a backlog
+    // never holds up a signal or the close button.
+    auto& loop = NSRunLoop::mainRunLoop();
+    if (loop.runPendingFor(runLoopTurnDuration) > 0 && window_) {
         window_->modelChanged();
+    }
+    if (loop.hasPending()) {
+        scheduleRunLoop(G_PRIORITY_DEFAULT_IDLE);
     }
 }
 
@@ -145,7 +157,7 @@ void DisplayApplication::terminate()
         return;
     }
     terminated_ = true;
-    NSRunLoop::mainRunLoop().runPending();
+    // Ahead of whatever waits on the run loop: what is left there never runs.
     application_->terminate();
     g_application_quit(G_APPLICATION(gtkApplication_.get()));
 }

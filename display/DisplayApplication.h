@@ -29,7 +29,7 @@ public:
 
 private:
     void activate();
-    void scheduleRunLoop();
+    void scheduleRunLoop(int priority = G_PRIORITY_DEFAULT);
     void runLoopTurn();
     void watchTerminationSignals();
     void terminationSignal();

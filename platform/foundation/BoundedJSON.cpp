@@ -4,16 +4,18 @@ namespace {
 using nlohmann::json;
 
 // Builds the document as nlohmann-json's own DOM parser does, but stops the parse as soon
-// as the nesting passes the bound, so a deep document costs no more than its first levels.
+// as the nesting passes the bound, so a deep document costs no more than its first levels,
+// or as soon as the caller has abandoned it.
 class DepthLimitedBuilder {
 public:
-    DepthLimitedBuilder(json& result, std::size_t depthBound)
+    DepthLimitedBuilder(json& result, std::size_t depthBound, const std::function<bool()>& abandoned)
         : builder_(result, false)
         , depthBound_(depthBound)
+        , abandoned_(abandoned)
     {
     }
 
-    bool tooDeep() const { return tooDeep_; }
+    BoundedJSON::Refusal refusal() const { return refusal_; }
 
     bool null() { return builder_.null(); }
     bool boolean(bool value) { return builder_.boolean(value); }
@@ -27,13 +29,26 @@ public:
     bool end_object() { return leave() && builder_.end_object(); }
     bool start_array(std::size_t elements) { return enter() && builder_.start_array(elements); }
     bool end_array() { return leave() && builder_.end_array(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    {
+        if (dynamic_cast<const json::out_of_range*>(&error)) {
+            refusal_ = BoundedJSON::Refusal::NumberOutOfRange;
+        }
+        return false;
+    }
 
 private:
     bool enter()
     {
-        tooDeep_ = ++depth_ > depthBound_;
-        return !tooDeep_;
+        if (++depth_ > depthBound_) {
+            refusal_ = BoundedJSON::Refusal::NestedTooDeeply;
+            return false;
+        }
+        if (abandoned_ && abandoned_()) {
+            refusal_ = BoundedJSON::Refusal::Abandoned;
+            return false;
+        }
+        return true;
     }
     bool leave()
     {
@@ -43,17 +58,18 @@ private:
 
     nlohmann::detail::json_sax_dom_parser<json> builder_;
     std::size_t depthBound_;
+    const std::function<bool()>& abandoned_;
     std::size_t depth_ = 0;
-    bool tooDeep_ = false;
+    BoundedJSON::Refusal refusal_ = BoundedJSON::Refusal::NotJSON;
 };
 
 template <class Input>
-std::variant<json, BoundedJSON::Refusal> parseWithin(Input&& input, std::size_t depthBound)
+std::variant<json, BoundedJSON::Refusal> parseWithin(Input&& input, std::size_t depthBound, const std::function<bool()>& abandoned)
 {
     json document;
-    DepthLimitedBuilder builder(document, depthBound);
+    DepthLimitedBuilder builder(document, depthBound, abandoned);
     if (!json::sax_parse(std::forward<Input>(input), &builder)) {
-        return builder.tooDeep() ? BoundedJSON::Refusal::NestedTooDeeply : BoundedJSON::Refusal::NotJSON;
+        return builder.refusal();
     }
     return document;
 }
@@ -61,15 +77,25 @@ std::variant<json, BoundedJSON::Refusal> parseWithin(Input&& input, std::size_t 
 
 std::string_view BoundedJSON::reason(Refusal refusal)
 {
-    return refusal == Refusal::NestedTooDeeply ? "nested too deeply" : "not JSON";
+    switch (refusal) {
+    case Refusal::NestedTooDeeply:
+        return "nested too deeply";
+    case Refusal::NumberOutOfRange:
+        return "a number out of range";
+    case Refusal::Abandoned:
+        return "abandoned";
+    case Refusal::NotJSON:
+        break;
+    }
+    return "not JSON";
 }
 
-std::variant<json, BoundedJSON::Refusal> BoundedJSON::parse(std::string_view text, std::size_t depthBound)
+std::variant<json, BoundedJSON::Refusal> BoundedJSON::parse(std::string_view text, std::size_t depthBound, const std::function<bool()>& abandoned)
 {
-    return parseWithin(text, depthBound);
+    return parseWithin(text, depthBound, abandoned);
 }
 
 std::variant<json, BoundedJSON::Refusal> BoundedJSON::parse(std::istream& input, std::size_t depthBound)
 {
-    return parseWithin(input, depthBound);
+    return parseWithin(input, depthBound, nullptr);
 }

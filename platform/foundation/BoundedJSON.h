@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <string_view>
 #include <variant>
@@ -14,14 +15,17 @@ namespace BoundedJSON {
 // Objects and arrays inside each other; the outermost value is level 1.
 inline constexpr std::size_t maximumDepth = 64;
 
-enum class Refusal { NestedTooDeeply, NotJSON };
+enum class Refusal { NestedTooDeeply, NumberOutOfRange, NotJSON, Abandoned };
 
-// "nested too deeply" or "not JSON".
+// "nested too deeply", "a number out of range", "not JSON" or "abandoned".
 std::string_view reason(Refusal refusal);
 
-// Anything the JSON library refuses (a syntax error, a number out of range, text that is not
-// UTF-8) is NotJSON; the parse stops at the first level past the bound.
-std::variant<nlohmann::json, Refusal> parse(std::string_view text, std::size_t depthBound = maximumDepth);
+// Anything else the JSON library refuses (a syntax error, text that is not UTF-8) is NotJSON;
+// the parse stops at the first level past the bound. abandoned, when given, is asked as each
+// object or array opens; once it answers true the parse stops, so that a document nobody
+// waits for any more costs no more time.
+std::variant<nlohmann::json, Refusal> parse(
+    std::string_view text, std::size_t depthBound = maximumDepth, const std::function<bool()>& abandoned = nullptr);
 std::variant<nlohmann::json, Refusal> parse(std::istream& input, std::size_t depthBound = maximumDepth);
 
 }

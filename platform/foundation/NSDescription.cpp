@@ -69,44 +69,79 @@ std::string quotedIfNeeded(std::string_view text)
     return "\"" + escapedForConsole(withBackslashesEscaped(text, true)) + "\"";
 }
 
-void appendIndentation(std::string& text, int depth)
-{
-    text.append(static_cast<std::size_t>(depth) * 4, ' ');
-}
+// Where a description goes: into a text, or only counted, up to a limit past which it stops.
+class DescriptionText {
+public:
+    void append(std::string_view part) { text_ += part; }
+    void appendIndentation(int depth) { text_.append(static_cast<std::size_t>(depth) * 4, ' '); }
+    bool full() const { return false; }
+    std::string take() { return std::move(text_); }
 
-// Appends to one text, so that the cost grows with the size of the value and not with
-// its size times its depth.
-void appendDescription(std::string& text, const nlohmann::json& value, int depth)
+private:
+    std::string text_;
+};
+
+class DescriptionLength {
+public:
+    explicit DescriptionLength(std::size_t limit)
+        : limit_(limit)
+    {
+    }
+    void append(std::string_view part) { length_ += part.size(); }
+    void appendIndentation(int depth) { length_ += static_cast<std::size_t>(depth) * 4; }
+    bool full() const { return length_ > limit_; }
+    std::size_t length() const { return length_; }
+
+private:
+    std::size_t limit_;
+    std::size_t length_ = 0;
+};
+
+// Appends to one output, so that the cost grows with the size of the value and not with
+// its size times its depth; a full output ends it early.
+template <class Output>
+void appendDescription(Output& output, const nlohmann::json& value, int depth)
 {
     if (value.is_string()) {
-        text += quotedIfNeeded(value.get_ref<const std::string&>());
+        output.append(quotedIfNeeded(value.get_ref<const std::string&>()));
     } else if (value.is_boolean()) {
-        text += value.get<bool>() ? "1" : "0";
+        output.append(value.get<bool>() ? "1" : "0");
     } else if (value.is_null()) {
-        text += "<null>";
+        output.append("<null>");
     } else if (value.is_object()) {
-        text += "{\n";
+        output.append("{\n");
         for (const auto& [key, member] : value.items()) {
-            appendIndentation(text, depth + 1);
-            text += quotedIfNeeded(key);
-            text += " = ";
-            appendDescription(text, member, depth + 1);
-            text += ";\n";
+            if (output.full()) {
+                return;
+            }
+            output.appendIndentation(depth + 1);
+            output.append(quotedIfNeeded(key));
+            output.append(" = ");
+            appendDescription(output, member, depth + 1);
+            output.append(";\n");
         }
-        appendIndentation(text, depth);
-        text += "}";
+        output.appendIndentation(depth);
+        output.append("}");
     } else if (value.is_array()) {
-        text += "(\n";
+        output.append("(\n");
         for (std::size_t index = 0; index < value.size(); ++index) {
-            appendIndentation(text, depth + 1);
-            appendDescription(text, value[index], depth + 1);
-            text += index + 1 < value.size() ? ",\n" : "\n";
+            if (output.full()) {
+                return;
+            }
+            output.appendIndentation(depth + 1);
+            appendDescription(output, value[index], depth + 1);
+            output.append(index + 1 < value.size() ? ",\n" : "\n");
         }
-        appendIndentation(text, depth);
-        text += ")";
+        output.appendIndentation(depth);
+        output.append(")");
     } else {
-        text += value.dump();
+        output.append(value.dump());
     }
+}
+
+std::string describedString(const std::string& text)
+{
+    return escapedForConsole(withBackslashesEscaped(text));
 }
 }
 
@@ -130,9 +165,20 @@ std::string escapedForConsole(std::string_view text)
 std::string describeValue(const nlohmann::json& value)
 {
     if (value.is_string()) {
-        return escapedForConsole(withBackslashesEscaped(value.get_ref<const std::string&>()));
+        return describedString(value.get_ref<const std::string&>());
     }
-    std::string text;
+    DescriptionText text;
     appendDescription(text, value, 0);
-    return text;
+    return text.take();
+}
+
+std::optional<std::size_t> describedLength(const nlohmann::json& value, std::size_t limit)
+{
+    if (value.is_string()) {
+        const auto length = describedString(value.get_ref<const std::string&>()).size();
+        return length <= limit ? std::optional(length) : std::nullopt;
+    }
+    DescriptionLength length(limit);
+    appendDescription(length, value, 0);
+    return length.full() ? std::nullopt : std::optional(length.length());
 }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,10 @@ using NSDictionary = nlohmann::json;
 // linear in the size of the value; its recursion follows the nesting, so values from outside
 // come bounded in depth (push payloads by PushPayload::parse).
 std::string describeValue(const nlohmann::json& value);
+
+// The length of describeValue(value), or none when it would pass the limit. Nothing is built
+// and the count stops at the limit, so a value that would describe to far more costs little.
+std::optional<std::size_t> describedLength(const nlohmann::json& value, std::size_t limit);
 
 // Text with C0 and C1 control characters and DEL replaced by escapes (\n, \t, \U001b ...).
 std::string escapedForConsole(std::string_view text);

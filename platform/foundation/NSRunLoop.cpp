@@ -8,10 +8,27 @@ NSRunLoop& NSRunLoop::mainRunLoop()
 
 void NSRunLoop::post(Task task)
 {
-    std::function<void()> wakeup;
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+    }
+    notifyPosted();
+}
+
+void NSRunLoop::postFirst(Task task)
+{
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_front(std::move(task));
+    }
+    notifyPosted();
+}
+
+void NSRunLoop::notifyPosted()
+{
+    std::function<void()> wakeup;
+    {
+        std::lock_guard lock(mutex_);
         wakeup = wakeup_;
     }
     posted_.notify_all();
@@ -65,6 +82,22 @@ std::size_t NSRunLoop::runPending()
         task();
     }
     return ran;
+}
+
+std::size_t NSRunLoop::runPendingFor(std::chrono::milliseconds duration)
+{
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    std::size_t ran = 0;
+    for (Task task; std::chrono::steady_clock::now() < deadline && takeTask(task); ++ran) {
+        task();
+    }
+    return ran;
+}
+
+bool NSRunLoop::hasPending() const
+{
+    std::lock_guard lock(mutex_);
+    return !tasks_.empty();
 }
 
 bool NSRunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)

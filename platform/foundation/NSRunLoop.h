@@ -16,6 +16,9 @@ public:
     static NSRunLoop& mainRunLoop();
 
     void post(Task task);
+    // Ahead of every task waiting: for what must not wait behind a backlog, such as the end
+    // of the application.
+    void postFirst(Task task);
 
     // Runs tasks as they come until stop() is called.
     void run();
@@ -23,6 +26,10 @@ public:
 
     // Runs every task queued now and any they queue in turn; returns how many ran.
     std::size_t runPending();
+    // The same, until the time has passed (a task under way finishes first), so that a loop
+    // with input of its own can attend to it between tasks; returns how many ran.
+    std::size_t runPendingFor(std::chrono::milliseconds duration);
+    bool hasPending() const;
 
     // Runs tasks until done() holds or the timeout passes; answers whether done() held.
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
@@ -32,8 +39,9 @@ public:
 
 private:
     bool takeTask(Task& task);
+    void notifyPosted();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<Task> tasks_;
     std::function<void()> wakeup_;

@@ -1,5 +1,6 @@
 #include "platform/services/MqttSession.h"
 
+#include "platform/foundation/Console.h"
 #include "platform/services/PushMessaging.h"
 
 #include <mosquitto.h>
@@ -246,6 +247,11 @@ void MqttSession::onDisconnect(mosquitto*, void* context, int result)
 void MqttSession::onMessage(mosquitto*, void* context, const mosquitto_message* message)
 {
     auto& session = *static_cast<MqttSession*>(context);
+    // Only this exact topic: a wildcard in the prefix, or the broker itself, may bring others.
+    if (message->topic == nullptr || message->topic != session.topic_) {
+        Console::logError("Push message ignored: not on this device's topic");
+        return;
+    }
     const auto* payload = static_cast<const char*>(message->payload);
     session.events_.messageArrived(std::string_view(payload, payload == nullptr ? 0 : static_cast<std::size_t>(message->payloadlen)));
 }

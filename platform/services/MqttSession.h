@@ -34,7 +34,8 @@ public:
         // On the supervising thread, at most once: the outcome of the first attempt, none when
         // subscribed, else why not. Not called when the session is destroyed while connecting.
         std::function<void(std::shared_ptr<NSError>)> connectingFinished;
-        // On libmosquitto's network thread, for each message on the topic.
+        // On libmosquitto's network thread, for each message on the topic itself; one on any
+        // other topic is reported on standard error and dropped.
         std::function<void(std::string_view payload)> messageArrived;
     };
 

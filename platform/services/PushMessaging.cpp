@@ -21,18 +21,15 @@ void postCompletions(std::vector<PushMessaging::Completion> completions, const s
     }
 }
 
-// Runs on the network thread; only the outcome travels to the main run loop. A refused
-// message is the platform's diagnostic, not one of the application's console lines.
-NSRunLoop::Task taskForMessage(std::string_view bytes)
+// A refused message is the platform's diagnostic, not one of the application's console lines.
+void ignoreMessage(std::string_view reason)
 {
-    auto parsed = PushPayload::parse(bytes);
-    if (const auto* refusal = std::get_if<PushPayload::Refusal>(&parsed)) {
-        return [reason = refusal->reason] { Console::logError("Push message ignored: " + std::string(reason)); };
-    }
-    return [payload = std::get<NSDictionary>(std::move(parsed))] {
-        NSNotificationCenter::defaultCenter().postNotificationNameObject(
-            std::string(remoteNotificationReceivedNotification), nullptr, payload);
-    };
+    Console::logError("Push message ignored: " + std::string(reason));
+}
+
+void postPayload(const NSDictionary& payload)
+{
+    NSNotificationCenter::defaultCenter().postNotificationNameObject(std::string(remoteNotificationReceivedNotification), nullptr, payload);
 }
 }
 
@@ -127,7 +124,7 @@ std::unique_ptr<MqttSession> PushMessaging::makeSession(std::uint64_t generation
         [this, generation](std::shared_ptr<NSError> error) {
             postIfCurrent(generation, [this, generation, error] { finishConnecting(generation, error); });
         },
-        [this, generation](std::string_view payload) { postIfCurrent(generation, taskForMessage(payload)); },
+        [this, generation](std::string_view payload) { messageArrived(generation, payload); },
     };
     return std::make_unique<MqttSession>(*configuration, *token, configuration->broker.topicPrefix + *token, std::move(events));
 }
@@ -168,6 +165,49 @@ bool PushMessaging::isConnected() const
 {
     std::lock_guard lock(mutex_);
     return state_ == State::open && session_->isLinkUp();
+}
+
+// Parsed here, so that only what is accepted travels to the main run loop, and only while
+// little is waiting there.
+void PushMessaging::messageArrived(std::uint64_t generation, std::string_view bytes)
+{
+    const auto closed = [this, generation] { return generation != generation_; };
+    auto parsed = PushPayload::parse(bytes, closed);
+    if (closed()) {
+        return;
+    }
+    if (const auto* refusal = std::get_if<PushPayload::Refusal>(&parsed)) {
+        ignoreMessage(refusal->reason);
+        return;
+    }
+    if (!waiting_.admit(bytes.size())) {
+        ignoreMessage("too many waiting");
+        return;
+    }
+    NSRunLoop::mainRunLoop().post([this, generation, size = bytes.size(), payload = std::get<NSDictionary>(std::move(parsed))] {
+        waiting_.release(size);
+        if (generation == generation_) {
+            postPayload(payload);
+        }
+    });
+}
+
+bool PushMessaging::WaitingMessages::admit(std::size_t bytes)
+{
+    std::lock_guard lock(mutex_);
+    if (count_ + 1 > maximumWaitingMessages || bytes_ + bytes > maximumWaitingBytes) {
+        return false;
+    }
+    ++count_;
+    bytes_ += bytes;
+    return true;
+}
+
+void PushMessaging::WaitingMessages::release(std::size_t bytes)
+{
+    std::lock_guard lock(mutex_);
+    --count_;
+    bytes_ -= bytes;
 }
 
 void PushMessaging::postIfCurrent(std::uint64_t generation, NSRunLoop::Task task)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,11 +32,16 @@ class MqttSession;
 // Receives the push messages addressed to this installation: an MQTT session subscribed to
 // the configured topic prefix + the instance token. Each message that PushPayload accepts is
 // posted on the main run loop as remoteNotificationReceivedNotification with the object as
-// userInfo; anything else is reported on standard error and dropped. When the first attempt
-// fails, the session keeps trying in the background and delivers once a broker answers.
+// userInfo; anything else is reported on standard error and dropped, as is a message that
+// arrives while too many (by count or bytes) are still waiting for the main run loop. When the
+// first attempt fails, the session keeps trying in the background and delivers once a broker answers.
 class PushMessaging {
 public:
     using Completion = std::function<void(std::shared_ptr<NSError>)>;
+
+    // However fast messages come, what waits for the main run loop stays within these.
+    static constexpr std::size_t maximumWaitingMessages = 100;
+    static constexpr std::size_t maximumWaitingBytes = 4 * 1024 * 1024;
 
     static PushMessaging& messaging();
 
@@ -80,7 +86,22 @@ private:
     PushMessaging();
     ~PushMessaging();
 
+    // What the main run loop has yet to take of the messages posted to it.
+    class WaitingMessages {
+    public:
+        // False, and nothing is counted, when the message would pass a bound.
+        bool admit(std::size_t bytes);
+        void release(std::size_t bytes);
+
+    private:
+        std::mutex mutex_;
+        std::size_t count_ = 0;
+        std::size_t bytes_ = 0;
+    };
+
     std::unique_ptr<MqttSession> makeSession(std::uint64_t generation);
+    // On the network thread.
+    void messageArrived(std::uint64_t generation, std::string_view bytes);
     void finishConnecting(std::uint64_t generation, std::shared_ptr<NSError> error);
     // Runs the task on the main run loop unless the session it belongs to has been closed by then.
     void postIfCurrent(std::uint64_t generation, NSRunLoop::Task task);
@@ -92,4 +113,5 @@ private:
     std::unique_ptr<MqttSession> session_;
     std::vector<Completion> pendingCompletions_;
     std::atomic<std::uint64_t> generation_ = 0;
+    WaitingMessages waiting_;
 };

@@ -34,13 +34,14 @@ sigset_t blockTerminationSignals()
     return signals;
 }
 
-// The first signal ends the application on its loop; a second one, should that hang, at once.
+// The first signal ends the application on its loop, ahead of anything waiting there; a second
+// one, should that hang, at once.
 void terminateOnSignal(sigset_t signals)
 {
     std::thread([signals] {
         int received = 0;
         sigwait(&signals, &received);
-        NSRunLoop::mainRunLoop().post([] {
+        NSRunLoop::mainRunLoop().postFirst([] {
             UIApplication::sharedApplication()->terminate();
             NSRunLoop::mainRunLoop().stop();
         });
@@ -79,7 +80,8 @@ std::string mainStoryboardName()
     std::ifstream file(*info);
     const auto settings = BoundedJSON::parse(file);
     if (const auto* refusal = std::get_if<BoundedJSON::Refusal>(&settings)) {
-        endForDamagedBundle("Info.json: " + *info + " is " + std::string(BoundedJSON::reason(*refusal)));
+        endForDamagedBundle("Info.json: " + *info
+            + (*refusal == BoundedJSON::Refusal::NestedTooDeeply ? " is nested too deeply" : " is not JSON"));
     }
     const auto& values = std::get<nlohmann::json>(settings);
     const auto name = values.find(mainStoryboardKey);

@@ -1,10 +1,12 @@
 // Bytes of a push message, as the broker hands them over, through the payload check to the
-// lines the application prints for it.
+// lines the application prints for it. What is accepted must describe within its bound, and
+// the length counted beforehand must be the description's own.
 #include "platform/foundation/NSDescription.h"
 #include "platform/services/PushPayload.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -14,7 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto messageId = payload->find("gcm.message_id"); messageId != payload->end()) {
             describeValue(*messageId);
         }
-        describeValue(*payload);
+        const auto description = describeValue(*payload);
+        if (description.size() > PushPayload::maximumDescriptionBytes(size)
+            || describedLength(*payload, description.size()) != description.size()) {
+            std::abort();
+        }
     }
     return 0;
 }

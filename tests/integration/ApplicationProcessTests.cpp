@@ -111,6 +111,18 @@ public:
 
     bool isRunning() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
 
+    // The most memory the process has held so far (VmHWM), in KiB.
+    long peakMemoryKiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("VmHWM:")) {
+                return std::stol(line.substr(6));
+            }
+        }
+        return -1;
+    }
+
     // Sends the signal and gives the exit status, or -1 when the process did not exit normally.
     int interrupt(int signal = SIGINT)
     {
@@ -161,6 +173,28 @@ TEST_P(EndingSignal, PrintsMessagesAndEndsThroughTheBackground)
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
     [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
+// {"a": [[...[ [], [], ... ] ...]]}: empty arrays 61 deep, as many as fit in the size; each
+// would describe to some 500 bytes of indentation.
+std::string emptyArraysNestedDeep(std::size_t size)
+{
+    constexpr std::size_t levels = 60;
+    std::string text = R"({"a":)" + std::string(levels, '[') + "[]";
+    while (text.size() + 3 + levels + 1 <= size) {
+        text += ",[]";
+    }
+    return text + std::string(levels, ']') + "}";
+}
+
+// {"a": [0, 0, ...]}: accepted, and several times its size when printed.
+std::string flatList(std::size_t size)
+{
+    std::string text = R"({"a":[0)";
+    while (text.size() + 2 + 2 <= size) {
+        text += ",0";
+    }
+    return text + "]}";
+}
+
 std::string nestedObjects(std::size_t levels)
 {
     std::string text;
@@ -178,6 +212,8 @@ TEST_F(ApplicationProcessTest, HostilePayloadsAreRefusedWithOneLineAndTheNextMes
         {R"({"text": ")" + std::string(2 * 1024 * 1024, 'x') + R"("})", "too large"},
         {"[1, 2, 3]", "not a JSON object"},
         {"{\"alert\": \"\xff\xfe\x1b[2J\"}", "not JSON"},
+        {R"({"gcm.message_id": "0:1", "comment": -1e999})", "a number out of range"},
+        {emptyArraysNestedDeep(64 * 1024), "too large to print"},
     };
     std::vector<std::string> expectedErrors;
     std::size_t lines = 2;
@@ -194,6 +230,37 @@ TEST_F(ApplicationProcessTest, HostilePayloadsAreRefusedWithOneLineAndTheNextMes
     EXPECT_TRUE(app.isRunning());
     EXPECT_EQ(app.errorLines(), expectedErrors);
     EXPECT_EQ(app.interrupt(), 0);
+}
+
+// Messages that cost much to hold or print, faster than they can be printed: the process stays
+// small, answers the next message and ends on a signal without working through what waits.
+TEST_F(ApplicationProcessTest, AFloodOfLargeMessagesKeepsMemoryBoundedAndTheEndPrompt)
+{
+    constexpr std::size_t messageBytes = 1024 * 1024;
+    constexpr std::size_t floodSize = 20;
+    const auto deep = emptyArraysNestedDeep(messageBytes);
+    for (std::size_t sent = 0; sent < floodSize; ++sent) {
+        broker.publish(topic, deep);
+    }
+    broker.publish(topic, R"({"gcm.message_id": "after the flood"})");
+    ASSERT_TRUE(app.waitForLines(6, 60s));
+    EXPECT_EQ(app.lines()[2], "Message ID: after the flood");
+    EXPECT_EQ(app.errorLines(), std::vector<std::string>(floodSize, "astro-vane: Push message ignored: too large to print"));
+
+    const auto flat = flatList(messageBytes);
+    for (std::size_t sent = 0; sent < floodSize; ++sent) {
+        broker.publish(topic, flat);
+    }
+    std::this_thread::sleep_for(500ms);
+    const auto peakMemory = app.peakMemoryKiB();
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.interrupt(SIGTERM), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s) << "the end waited for the messages";
+    EXPECT_GT(peakMemory, 0);
+    EXPECT_LT(peakMemory, 300 * 1024) << "KiB at the most";
+    const auto lines = app.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_THAT(std::vector(lines.end() - 2, lines.end()), testing::ElementsAre("Disconnected from FCM.", "APP ENTERS BACKGROUND MODE"));
 }
 
 // One launch without a broker: its console lines up to the end, its errors and the kept user.

@@ -1,17 +1,21 @@
+#include "support/FileText.h"
 #include "support/MosquittoBroker.h"
 #include "support/ServicesTestEnvironment.h"
+#include "support/TemporaryDirectory.h"
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/RemoteNotifications.h"
 #include "platform/services/AppServices.h"
+#include "platform/services/MqttSession.h"
 #include "platform/services/PushMessaging.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -91,6 +96,43 @@ private:
     Console::Sink previousSink_;
 };
 
+// Standard error goes to a file while it lives, so that a test can wait for what other threads write there.
+class StandardErrorInAFile {
+public:
+    StandardErrorInAFile()
+        : saved_(::dup(STDERR_FILENO))
+    {
+        const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~StandardErrorInAFile()
+    {
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    StandardErrorInAFile(const StandardErrorInAFile&) = delete;
+    StandardErrorInAFile& operator=(const StandardErrorInAFile&) = delete;
+
+    std::vector<std::string> lines() const { return fileLines(path_); }
+
+    bool waitForLines(std::size_t count) const
+    {
+        for (const auto deadline = std::chrono::steady_clock::now() + deliveryTimeout; std::chrono::steady_clock::now() < deadline;) {
+            if (lines().size() >= count) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+private:
+    TemporaryDirectory directory_;
+    std::filesystem::path path_ = directory_.path() / "stderr";
+    int saved_;
+};
+
 class PushMessagingTest : public testing::Test {
 protected:
     void SetUp() override
@@ -142,6 +184,38 @@ TEST_F(PushMessagingTest, MessageThatIsNotAnObjectIsReportedOnStderrAndTheConnec
     EXPECT_EQ(errors, "astro-vane: Push message ignored: not a JSON object\nastro-vane: Push message ignored: not JSON\n");
     EXPECT_TRUE(app.consoleLines.empty()) << "standard output carries only the application's own lines";
     EXPECT_TRUE(PushMessaging::messaging().isConnected());
+}
+
+// The main run loop takes nothing while the messages come in, as if the application were busy.
+TEST_F(PushMessagingTest, MessagesBeyondWhatMayWaitForTheMainRunLoopAreIgnoredWithALineEach)
+{
+    ASSERT_EQ(connectAndWait(), nullptr);
+    const auto topic = ServicesTestEnvironment::deviceTopic();
+    const std::string large = R"({"text": ")" + std::string(1'000'000, 'x') + R"("})";
+    const std::pair<std::string, std::size_t> floods[] = {
+        {R"({"n": 1})", PushMessaging::maximumWaitingMessages},
+        {large, PushMessaging::maximumWaitingBytes / large.size()},
+    };
+    constexpr std::size_t ignored = 3;
+    for (const auto& [payload, mayWait] : floods) {
+        SCOPED_TRACE(payload.size());
+        app.notifications.clear();
+        {
+            const StandardErrorInAFile errors;
+            for (std::size_t sent = 0; sent < mayWait + ignored; ++sent) {
+                broker.publish(topic, payload);
+            }
+            ASSERT_TRUE(errors.waitForLines(ignored));
+            EXPECT_EQ(errors.lines(), std::vector<std::string>(ignored, "astro-vane: Push message ignored: too many waiting"));
+        }
+        NSRunLoop::mainRunLoop().runPending();
+        EXPECT_EQ(app.notifications.size(), mayWait);
+
+        // Once taken, they no longer count.
+        broker.publish(topic, R"({"after": "flood"})");
+        ASSERT_TRUE(app.runUntilNotifications(mayWait + 1));
+        EXPECT_EQ(app.notifications.back(), nlohmann::json::parse(R"({"after": "flood"})"));
+    }
 }
 
 TEST_F(PushMessagingTest, ConnectsInARowEachCompleteOnceOnOneSession)
@@ -208,6 +282,27 @@ TEST_F(PushMessagingTest, NothingIsDeliveredAfterDisconnect)
     broker.publish(topic, R"({"sent": "after reconnect"})");
     ASSERT_TRUE(app.runUntilNotifications(1));
     EXPECT_EQ(nlohmann::json(app.notifications), nlohmann::json::parse(R"([{"sent": "after reconnect"}])"));
+}
+
+// Mosquitto sends only what the subscription names, so a wildcard stands in here for a broker
+// that sends anything: the session hands over only the messages on its topic itself.
+TEST(MqttSessionWithBroker, AMessageOnAnotherTopicIsIgnoredWithALine)
+{
+    MosquittoBroker broker;
+    const auto configuration = ServicesConfiguration::fromJson(ServicesTestEnvironment::configurationFor(broker.host(), broker.port()));
+    const StandardErrorInAFile errors;
+    std::promise<std::shared_ptr<NSError>> connected;
+    std::atomic<int> delivered = 0;
+    MqttSession session(configuration, "other-topic-test", "astro-vane/+/device",
+        {[&](std::shared_ptr<NSError> error) { connected.set_value(std::move(error)); }, [&](std::string_view) { ++delivered; }});
+    auto outcome = connected.get_future();
+    ASSERT_EQ(outcome.wait_for(completionTimeout), std::future_status::ready);
+    ASSERT_EQ(outcome.get(), nullptr);
+
+    broker.publish("astro-vane/devices/device", R"({"gcm.message_id": "0:elsewhere"})");
+    ASSERT_TRUE(errors.waitForLines(1));
+    EXPECT_EQ(errors.lines(), std::vector<std::string> {"astro-vane: Push message ignored: not on this device's topic"});
+    EXPECT_EQ(delivered, 0);
 }
 
 TEST(PushMessagingWithoutBroker, ConnectionRefusedIsAnErrorNamingTheBroker)

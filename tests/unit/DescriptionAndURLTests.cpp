@@ -55,6 +55,24 @@ TEST(DescribeValue, EscapesControlCharactersInKeysValuesAndBareStrings)
     }
 }
 
+TEST(DescribedLength, IsTheLengthOfTheDescriptionUpToTheLimitAndNoneBeyond)
+{
+    const nlohmann::json values[] = {
+        "Hello world",
+        "red\x1b[31m \\n \u009b",
+        nlohmann::json::parse(R"({"gcm.message_id": "0:1", "aps": {"alert": "Hello", "badge": 3}, "sound": "", "x": null})"),
+        nlohmann::json::parse(R"({"list": [1, -2.5, 1e300, true, false, [], {}, [[["deep"]]]], "key\u001b": "value\n"})"),
+        nlohmann::json::array(),
+        nlohmann::json::object(),
+        42,
+    };
+    for (const auto& value : values) {
+        const auto length = describeValue(value).size();
+        EXPECT_EQ(describedLength(value, length), length) << value.dump();
+        EXPECT_EQ(describedLength(value, length - 1), std::nullopt) << value.dump();
+    }
+}
+
 TEST(FileURL, PercentEncodesBlanksAndNonASCIIAndRoundTripsThePath)
 {
     const std::pair<const char*, const char*> cases[] = {

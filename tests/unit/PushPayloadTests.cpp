@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -17,9 +18,31 @@ std::string nestedObjects(std::size_t levels)
     return text + std::string(levels - 1, '}');
 }
 
-std::string refusalOf(std::string_view bytes)
+// {"a": [[...[ [], [], ... ] ...]]}: empty arrays deep down, each of which describes to a few
+// hundred bytes of indentation; as many as fit in the size.
+std::string emptyArraysNestedDeep(std::size_t size)
 {
-    const auto parsed = PushPayload::parse(bytes);
+    const std::size_t levels = PushPayload::maximumDepth - 4;
+    std::string text = R"({"a":)" + std::string(levels, '[') + "[]";
+    while (text.size() + 3 + levels + 1 <= size) {
+        text += ",[]";
+    }
+    return text + std::string(levels, ']') + "}";
+}
+
+// {"a": [0, 0, ...]}: a long flat list, a few times its size when described.
+std::string flatList(std::size_t size)
+{
+    std::string text = R"({"a":[0)";
+    while (text.size() + 2 + 2 <= size) {
+        text += ",0";
+    }
+    return text + "]}";
+}
+
+std::string refusalOf(std::string_view bytes, const std::function<bool()>& abandoned = nullptr)
+{
+    const auto parsed = PushPayload::parse(bytes, abandoned);
     const auto* refusal = std::get_if<PushPayload::Refusal>(&parsed);
     return refusal ? std::string(refusal->reason) : "accepted";
 }
@@ -45,11 +68,37 @@ TEST(PushPayload, AcceptsObjectsWithinTheBoundsAndNamesWhyOthersAreRefused)
         {"{\"alert\": \"\xff\xfe\"}", "not JSON"},
         {"{\"alert\": \"\xc3\"}", "not JSON"},
         {R"({"a": 1} {"b": 2})", "not JSON"},
+        {R"({"comment": -1e999})", "a number out of range"},
+        {R"({"a": [1, {"b": 1e400}]})", "a number out of range"},
+        {R"({"a": 1e308, "b": -99999999999999999999999})", "accepted"},
+        {flatList(PushPayload::maximumBytes), "accepted"},
+        {emptyArraysNestedDeep(PushPayload::maximumBytes), "too large to print"},
+        {emptyArraysNestedDeep(4096), "too large to print"},
+        {emptyArraysNestedDeep(200), "accepted"},
     };
     for (const auto& [bytes, expected] : cases) {
         EXPECT_EQ(refusalOf(bytes), expected) << bytes.substr(0, 60);
     }
     ASSERT_EQ(largeButValid.size(), PushPayload::maximumBytes);
+}
+
+TEST(PushPayload, WhatIsAcceptedDescribesWithinItsBound)
+{
+    for (const auto& bytes : {flatList(PushPayload::maximumBytes), flatList(1000), emptyArraysNestedDeep(200),
+             nestedObjects(PushPayload::maximumDepth)}) {
+        const auto parsed = PushPayload::parse(bytes);
+        ASSERT_TRUE(std::holds_alternative<NSDictionary>(parsed)) << bytes.substr(0, 60);
+        EXPECT_LE(describeValue(std::get<NSDictionary>(parsed)).size(), PushPayload::maximumDescriptionBytes(bytes.size()));
+    }
+}
+
+TEST(PushPayload, AnAbandonedParseStopsAtTheNextObjectOrArray)
+{
+    int asked = 0;
+    const auto abandonAtOnce = [&] { return ++asked > 0; };
+    EXPECT_EQ(refusalOf(emptyArraysNestedDeep(PushPayload::maximumBytes), abandonAtOnce), "abandoned");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(refusalOf(R"({"gcm.message_id": "0:1"})", [] { return false; }), "accepted");
 }
 
 TEST(PushPayload, TheDeepestAcceptedPayloadIsDescribedInFull)
