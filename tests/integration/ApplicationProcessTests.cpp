@@ -11,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +112,21 @@ public:
     }
 
     bool isRunning() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+    // As interrupt, but none when the process has not ended within the timeout (it is killed later).
+    std::optional<int> interruptWithin(std::chrono::milliseconds timeout, int signal = SIGINT)
+    {
+        kill(pid_, signal);
+        for (auto deadline = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < deadline;) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
 
     // Sends the signal and gives the exit status, or -1 when the process did not exit normally.
     int interrupt(int signal = SIGINT)
@@ -249,5 +266,72 @@ TEST(ApplicationProcess, SignsInAsTheSameAnonymousUserEachLaunchAndReplacesADama
     EXPECT_EQ(fileText(services.dataFolder() / "instance-token"), instanceToken);
     EXPECT_TRUE(third.ranUntilInterrupted);
 }
+
+
+// A services file the application refuses, wherever the problem sits: one line on stderr, then the
+// application runs on without push messaging and ends at once on SIGINT.
+struct RefusedServicesFile {
+    const char* name;
+    // The file's text; folder holds the files it may name.
+    std::string (*text)(const std::filesystem::path& folder);
+    // What the line says after the file's path.
+    std::string (*problem)(const std::filesystem::path& folder);
+};
+
+std::string withBroker(const std::string& brokerMembers, const std::string& rest = "")
+{
+    return R"({"broker": {"host": "127.0.0.1", "port": 1883, "topicPrefix": "astro-vane/devices/")" + brokerMembers + "}" + rest + "}";
+}
+
+std::string withCaFile(const std::filesystem::path& caFile)
+{
+    return withBroker(R"(, "tls": {"caFile": ")" + caFile.string() + R"("})");
+}
+
+const RefusedServicesFile refusedServicesFiles[] = {
+    {"HugeNumberInComment", [](const auto&) { return withBroker("", R"(, "comment": -1e999)"); },
+        [](const auto&) { return std::string("not valid JSON (a number is out of range)"); }},
+    {"HugeKeepAlive", [](const auto&) { return withBroker("", R"(, "keepAliveSeconds": 1e400)"); },
+        [](const auto&) { return std::string("not valid JSON (a number is out of range)"); }},
+    {"HugeNumberInBroker", [](const auto&) { return withBroker(R"(, "extra": [-2e308])"); },
+        [](const auto&) { return std::string("not valid JSON (a number is out of range)"); }},
+    {"NulInTopicPrefix", [](const auto&) { return std::string(R"({"broker": {"host": "127.0.0.1", "port": 1883, "topicPrefix": "astro-vane/devices/\u0000x"}})"); },
+        [](const auto&) { return std::string("broker.topicPrefix must not contain the character NUL"); }},
+    {"NulInUsername", [](const auto&) { return withBroker(R"(, "username": "guest\u0000admin")"); },
+        [](const auto&) { return std::string("broker.username must not contain the character NUL"); }},
+    {"FifoAsCaFile", [](const auto& folder) { return withCaFile(folder / "ca.fifo"); },
+        [](const auto& folder) { return "broker.tls.caFile: " + (folder / "ca.fifo").string() + " is not a regular file"; }},
+    {"FolderAsCaFile", [](const auto& folder) { return withCaFile(folder); },
+        [](const auto& folder) { return "broker.tls.caFile: " + folder.string() + " is not a regular file"; }},
+};
+
+void PrintTo(const RefusedServicesFile& file, std::ostream* stream)
+{
+    *stream << file.name;
+}
+
+class RefusedServicesFileLaunch : public testing::TestWithParam<RefusedServicesFile> {};
+
+TEST_P(RefusedServicesFileLaunch, SaysWhyAndRunsOnWithoutPushMessaging)
+{
+    ServicesTestEnvironment services {nlohmann::json::object()};
+    TemporaryDirectory folder;
+    ASSERT_EQ(mkfifo((folder.path() / "ca.fifo").c_str(), 0600), 0);
+    services.writeConfigurationText(GetParam().text(folder.path()));
+
+    ApplicationProcess app(folder.path());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (app.errorLines().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_THAT(app.errorLines(), testing::ElementsAre("astro-vane: Astro Vane services are not configured: "
+                                      + services.configurationFile().string() + ": " + GetParam().problem(folder.path())));
+    EXPECT_TRUE(app.isRunning());
+    EXPECT_EQ(app.interruptWithin(5s), 0) << "SIGINT did not end the application promptly";
+    EXPECT_THAT(app.lines(), testing::ElementsAre("Disconnected from FCM.", "APP ENTERS BACKGROUND MODE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedServicesFileLaunch, testing::ValuesIn(refusedServicesFiles),
+    [](const testing::TestParamInfo<RefusedServicesFile>& info) { return std::string(info.param.name); });
 
 }
