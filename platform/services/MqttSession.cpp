@@ -1,5 +1,6 @@
 #include "platform/services/MqttSession.h"
 
+#include "platform/services/BrokerTlsContext.h"
 #include "platform/services/PushMessaging.h"
 
 #include <mosquitto.h>
@@ -162,29 +163,31 @@ std::optional<MqttSession::Failure> MqttSession::applyOptions()
             return Failure {PushMessagingErrorConnectionFailed, "cannot use the user name: " + describeResult(result)};
         }
     }
-    if (broker_.tlsCaFile) {
-        // Checked again here: the file may have been replaced since the configuration was read.
-        try {
-            ServicesConfiguration::requireUsableCaFile(*broker_.tlsCaFile);
-        } catch (const ServicesConfigurationError& error) {
-            return Failure {PushMessagingErrorConnectionFailed, error.what()};
+    return broker_.tlsCaFile ? applyTlsOptions() : std::nullopt;
+}
+
+std::optional<MqttSession::Failure> MqttSession::applyTlsOptions()
+{
+    try {
+        // libmosquitto would read the CA file itself, blocking, and check the certificate against
+        // what it connects to, a numeric address.
+        const BrokerTlsContext context(*broker_.tlsCaFile, broker_.host);
+        mosquitto_int_option(handle_.get(), MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+        // libmosquitto keeps a reference of its own.
+        if (const int result = mosquitto_void_option(handle_.get(), MOSQ_OPT_SSL_CTX, context.get()); result != MOSQ_ERR_SUCCESS) {
+            return Failure {PushMessagingErrorConnectionFailed, "cannot use TLS: " + describeResult(result)};
         }
-        const auto caFile = broker_.tlsCaFile->string();
-        if (const int result = mosquitto_tls_set(handle, caFile.c_str(), nullptr, nullptr, nullptr, nullptr); result != MOSQ_ERR_SUCCESS) {
-            return Failure {PushMessagingErrorConnectionFailed, "cannot use the CA file " + caFile + ": " + describeResult(result)};
-        }
+    } catch (const BrokerTlsError& error) {
+        return Failure {PushMessagingErrorConnectionFailed, error.what()};
     }
     return std::nullopt;
 }
 
 std::optional<MqttSession::Failure> MqttSession::connectToBroker()
 {
-    // libmosquitto checks the broker's certificate against the name it is given, so TLS needs the
-    // host name; libmosquitto looks it up again, just after it was answered here.
-    const auto targets = broker_.tlsCaFile ? std::vector {broker_.host} : brokerAddresses_;
     // As libmosquitto does with the addresses it finds: the first one that does not refuse at once.
     std::optional<Failure> failure;
-    for (const auto& address : targets) {
+    for (const auto& address : brokerAddresses_) {
         const int result = mosquitto_connect_async(handle_.get(), address.c_str(), broker_.port, keepAliveSeconds_);
         if (result == MOSQ_ERR_SUCCESS) {
             return std::nullopt;

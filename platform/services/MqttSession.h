@@ -70,6 +70,7 @@ private:
     std::optional<Failure> lookUpBroker(std::stop_token stop, std::chrono::steady_clock::time_point deadline);
     std::optional<Failure> startNetwork();
     std::optional<Failure> applyOptions();
+    std::optional<Failure> applyTlsOptions();
     std::optional<Failure> connectToBroker();
     std::optional<Failure> awaitSubscription(std::stop_token stop, std::chrono::steady_clock::time_point deadline);
     void stopNetwork();

@@ -66,6 +66,15 @@ std::optional<std::filesystem::path> tlsCaFile(const nlohmann::json& broker)
     return caFile;
 }
 
+void requireUsableCaFile(const std::filesystem::path& caFile)
+{
+    try {
+        requireSmallRegularFile(caFile, ServicesConfiguration::maximumCaFileBytes);
+    } catch (const SmallFileError& error) {
+        reject(std::string("broker.tls.caFile: ") + error.what());
+    }
+}
+
 BrokerConfiguration brokerFromJson(const nlohmann::json& broker)
 {
     if (!broker.is_object()) {
@@ -138,14 +147,5 @@ ServicesConfiguration ServicesConfiguration::fromFile(const std::filesystem::pat
         return configuration;
     } catch (const ServicesConfigurationError& error) {
         reject(path.string() + ": " + error.what());
-    }
-}
-
-void ServicesConfiguration::requireUsableCaFile(const std::filesystem::path& caFile)
-{
-    try {
-        requireSmallRegularFile(caFile, maximumCaFileBytes);
-    } catch (const SmallFileError& error) {
-        reject(std::string("broker.tls.caFile: ") + error.what());
     }
 }

@@ -53,8 +53,6 @@ struct ServicesConfiguration {
 
     static ServicesConfiguration fromJson(const nlohmann::json& json);
     static ServicesConfiguration fromText(std::string_view text);
-    // Also refuses a CA file that is not a small regular file, so libmosquitto never blocks on it.
+    // Also refuses a CA file that is not a regular file of at most maximumCaFileBytes.
     static ServicesConfiguration fromFile(const std::filesystem::path& path);
-    // Throws ServicesConfigurationError unless caFile is a regular file of at most maximumCaFileBytes.
-    static void requireUsableCaFile(const std::filesystem::path& caFile);
 };

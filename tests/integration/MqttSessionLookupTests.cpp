@@ -1,15 +1,19 @@
 #include "platform/services/MqttSession.h"
 #include "platform/services/PushMessaging.h"
 #include "support/MosquittoBroker.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,4 +124,74 @@ TEST(MqttSessionLookup, LibmosquittoConnectsToTheAddressFoundNeverToTheName)
     EXPECT_THAT(namesAsked, testing::ElementsAre("broker.invalid"));
 }
 
+
+// A test CA and a broker certificate for broker.test signed by it, made by the openssl command.
+class BrokerCertificate {
+public:
+    BrokerCertificate()
+    {
+        const auto command = "cd '" + directory_.path().string() + "' && { "
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA && "
+            "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout broker.key -out broker.csr -subj /CN=broker.test && "
+            "echo subjectAltName=DNS:broker.test > names && "
+            "openssl x509 -req -in broker.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out broker.pem -days 2 -extfile names; } >openssl.log 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            throw std::runtime_error("openssl could not make the test certificates");
+        }
+        // A broker started as root reads its key as the user mosquitto.
+        std::filesystem::permissions(directory_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read
+                | std::filesystem::perms::group_exec | std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+        std::filesystem::permissions(directory_.path() / "broker.key", std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+    }
+
+    std::filesystem::path caFile() const { return directory_.path() / "ca.pem"; }
+    // mosquitto.conf lines for a TLS listener on this port that presents the certificate.
+    std::string listener(std::uint16_t port) const
+    {
+        return "listener " + std::to_string(port) + " 127.0.0.1\n" + "cafile " + caFile().string() + "\n" + "certfile "
+            + (directory_.path() / "broker.pem").string() + "\n" + "keyfile " + (directory_.path() / "broker.key").string();
+    }
+
+private:
+    TemporaryDirectory directory_;
+};
+
+// libmosquitto connects to the numeric address; the certificate is still checked against the name,
+// and the CA file is read by the session, never opened blocking by libmosquitto.
+TEST(MqttSessionLookup, TlsChecksTheBrokersCertificateAgainstItsNameNotItsAddress)
+{
+    const BrokerCertificate certificate;
+    const TemporaryDirectory folder;
+    ASSERT_EQ(mkfifo((folder.path() / "ca.fifo").c_str(), 0600), 0);
+    const auto tlsPort = MosquittoBroker::unusedLoopbackPort();
+    const MosquittoBroker broker(certificate.listener(tlsPort));
+    struct Case {
+        const char* host;
+        std::filesystem::path caFile;
+        // None when the session subscribes.
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"broker.test", certificate.caFile(), nullptr},
+        {"other.test", certificate.caFile(), "Could not connect to the broker at other.test"},
+        // Replaced since the configuration was read.
+        {"broker.test", folder.path() / "ca.fifo", "is not a regular file"},
+    };
+    for (const auto& [host, caFile, problem] : cases) {
+        SCOPED_TRACE(host + (" with " + caFile.string()));
+        auto configuration = configurationFor(host, tlsPort);
+        configuration.broker.tlsCaFile = caFile;
+        FirstOutcome outcome;
+        const MqttSession session(configuration, std::string("client-") + host, "astro-vane/devices/t", outcome.events(),
+            [](const std::string&) { return AddressLookup::Answer {{"127.0.0.1"}, {}}; });
+        ASSERT_EQ(outcome.future.wait_for(10s), std::future_status::ready);
+        const auto error = outcome.future.get();
+        if (problem == nullptr) {
+            EXPECT_EQ(error, nullptr) << error->description() << broker.log();
+        } else {
+            ASSERT_NE(error, nullptr);
+            EXPECT_THAT(error->localizedDescription(), testing::HasSubstr(problem));
+        }
+    }
+}
 }
