@@ -57,7 +57,8 @@ private:
 // The real executable, its standard output and error in two files; the test ends it with a signal.
 class ApplicationProcess {
 public:
-    explicit ApplicationProcess(const std::filesystem::path& folder)
+    // launcher: a command (found on PATH) that ends by running the application given as its last argument.
+    explicit ApplicationProcess(const std::filesystem::path& folder, std::vector<std::string> launcher = {})
         : output_(folder / "stdout")
         , errors_(folder / "stderr")
     {
@@ -65,13 +66,17 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const auto binary = applicationBinary().string();
-        char* arguments[] = {const_cast<char*>(binary.c_str()), nullptr};
+        launcher.push_back(applicationBinary().string());
+        std::vector<char*> arguments;
+        for (auto& argument : launcher) {
+            arguments.push_back(argument.data());
+        }
+        arguments.push_back(nullptr);
         const EnvironmentWithoutScreen environment;
-        const int error = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, arguments, environment.get());
+        const int error = posix_spawnp(&pid_, arguments.front(), &actions, nullptr, arguments.data(), environment.get());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0) {
-            throw std::runtime_error("cannot start " + binary);
+            throw std::runtime_error("cannot start " + launcher.front());
         }
     }
     ~ApplicationProcess()
@@ -333,5 +338,32 @@ TEST_P(RefusedServicesFileLaunch, SaysWhyAndRunsOnWithoutPushMessaging)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedServicesFileLaunch, testing::ValuesIn(refusedServicesFiles),
     [](const testing::TestParamInfo<RefusedServicesFile>& info) { return std::string(info.param.name); });
+
+
+// The broker's name goes to a DNS server that never answers (in private user, mount and network
+// namespaces): the first outcome comes within the connect timeout, and SIGINT, arriving while the
+// retry still waits for that lookup, ends the application at once.
+TEST(ApplicationProcess, AResolverThatNeverAnswersCostsTheConnectTimeoutAndNeverHoldsUpTheEnd)
+{
+    if (std::system("unshare -rmn ip link set lo up >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "private namespaces (unshare -rmn) or the ip command are not available here";
+    }
+    ServicesTestEnvironment services {ServicesTestEnvironment::configurationFor("broker.example.com", 1883)};
+    TemporaryDirectory folder;
+    // Queries to 192.0.2.1 go down the loopback interface and are dropped there without a word.
+    std::ofstream(folder.path() / "resolv.conf") << "nameserver 192.0.2.1\noptions timeout:30 attempts:1\n";
+    const auto started = std::chrono::steady_clock::now();
+    ApplicationProcess app(folder.path(),
+        {"unshare", "-rmn", "sh", "-c",
+            R"(ip link set lo up && ip route add 192.0.2.0/24 dev lo && mount --bind "$0" /etc/resolv.conf && exec "$1")",
+            (folder.path() / "resolv.conf").string()});
+
+    ASSERT_TRUE(app.waitForLines(2, 15s)) << app.errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
+    EXPECT_THAT(app.lines()[1], testing::AllOf(testing::StartsWith("SORRY! You are unable to connect with FCM. "),
+                                    testing::HasSubstr("no address for broker.example.com within 5 seconds")));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(app.interruptWithin(2s), 0) << "SIGINT waited for the name lookup";
+}
 
 }
