@@ -65,7 +65,6 @@ std::optional<std::string> readSmallRegularFile(const std::filesystem::path& pat
         throw SmallFileError("cannot read " + path.string() + ": " + reason(errno));
     }
     requireRegularFileWithin(file, path, maximumBytes);
-    const auto tooLarge = tooLargeError(path, maximumBytes);
     // Read one byte past the limit: the file may have grown since fstat.
     std::string contents(maximumBytes + 1, '\0');
     std::size_t length = 0;
@@ -83,7 +82,7 @@ std::optional<std::string> readSmallRegularFile(const std::filesystem::path& pat
         length += static_cast<std::size_t>(count);
     }
     if (length > maximumBytes) {
-        throw tooLarge;
+        throw tooLargeError(path, maximumBytes);
     }
     contents.resize(length);
     return contents;
