@@ -1,6 +1,7 @@
 #include "platform/services/MqttSession.h"
 
 #include "platform/foundation/Console.h"
+#include "platform/services/BrokerTlsContext.h"
 #include "platform/services/PushMessaging.h"
 
 #include <mosquitto.h>
@@ -28,6 +29,11 @@ void initialiseLibrary()
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
+std::string timeoutText()
+{
+    return std::to_string(std::chrono::seconds(connectTimeout).count()) + " seconds";
+}
+
 std::string describeResult(int result)
 {
     // MOSQ_ERR_ERRNO leaves the reason in this thread's errno.
@@ -43,12 +49,14 @@ void MosquittoDeleter::operator()(mosquitto* handle) const
     mosquitto_destroy(handle);
 }
 
-MqttSession::MqttSession(const ServicesConfiguration& configuration, std::string clientId, std::string topic, Events events)
+MqttSession::MqttSession(const ServicesConfiguration& configuration, std::string clientId, std::string topic, Events events,
+    AddressLookup::Resolver resolver)
     : broker_(configuration.broker)
     , keepAliveSeconds_(configuration.keepAliveSeconds)
     , clientId_(std::move(clientId))
     , topic_(std::move(topic))
     , events_(std::move(events))
+    , resolver_(std::move(resolver))
     , supervisor_([this](std::stop_token stop) { supervise(std::move(stop)); })
 {
 }
@@ -81,9 +89,13 @@ std::optional<MqttSession::Failure> MqttSession::attemptConnection(std::stop_tok
         subscribed_ = false;
         failure_.reset();
     }
-    auto failure = startNetwork();
+    const auto deadline = std::chrono::steady_clock::now() + connectTimeout;
+    auto failure = lookUpBroker(stop, deadline);
     if (!failure) {
-        failure = awaitSubscription(stop);
+        failure = startNetwork();
+    }
+    if (!failure) {
+        failure = awaitSubscription(stop, deadline);
     }
     if (failure) {
         stopNetwork();
@@ -98,6 +110,26 @@ bool MqttSession::waitBeforeRetry(std::stop_token stop, std::chrono::seconds del
     return !stop.stop_requested();
 }
 
+std::optional<MqttSession::Failure> MqttSession::lookUpBroker(std::stop_token stop, std::chrono::steady_clock::time_point deadline)
+{
+    if (!lookup_ || lookup_->isFinished()) {
+        try {
+            lookup_.emplace(resolver_, broker_.host);
+        } catch (const std::system_error& error) {
+            return Failure {PushMessagingErrorConnectionFailed, std::string("cannot look up the broker's address: ") + error.what()};
+        }
+    }
+    const auto answer = lookup_->await(stop, deadline);
+    if (!answer) {
+        return Failure {PushMessagingErrorTimedOut, "no address for " + broker_.host + " within " + timeoutText()};
+    }
+    if (answer->addresses.empty()) {
+        return Failure {PushMessagingErrorConnectionFailed, answer->error};
+    }
+    brokerAddresses_ = answer->addresses;
+    return std::nullopt;
+}
+
 std::optional<MqttSession::Failure> MqttSession::startNetwork()
 {
     initialiseLibrary();
@@ -108,9 +140,8 @@ std::optional<MqttSession::Failure> MqttSession::startNetwork()
     if (auto failure = applyOptions()) {
         return failure;
     }
-    if (const int result = mosquitto_connect_async(handle_.get(), broker_.host.c_str(), broker_.port, keepAliveSeconds_);
-        result != MOSQ_ERR_SUCCESS) {
-        return Failure {PushMessagingErrorConnectionFailed, describeResult(result)};
+    if (auto failure = connectToBroker()) {
+        return failure;
     }
     if (const int result = mosquitto_loop_start(handle_.get()); result != MOSQ_ERR_SUCCESS) {
         return Failure {PushMessagingErrorConnectionFailed, describeResult(result)};
@@ -133,21 +164,45 @@ std::optional<MqttSession::Failure> MqttSession::applyOptions()
             return Failure {PushMessagingErrorConnectionFailed, "cannot use the user name: " + describeResult(result)};
         }
     }
-    if (broker_.tlsCaFile) {
-        const auto caFile = broker_.tlsCaFile->string();
-        if (const int result = mosquitto_tls_set(handle, caFile.c_str(), nullptr, nullptr, nullptr, nullptr); result != MOSQ_ERR_SUCCESS) {
-            return Failure {PushMessagingErrorConnectionFailed, "cannot use the CA file " + caFile + ": " + describeResult(result)};
+    return broker_.tlsCaFile ? applyTlsOptions() : std::nullopt;
+}
+
+std::optional<MqttSession::Failure> MqttSession::applyTlsOptions()
+{
+    try {
+        // libmosquitto would read the CA file itself, blocking, and check the certificate against
+        // what it connects to, a numeric address.
+        const BrokerTlsContext context(*broker_.tlsCaFile, broker_.host);
+        mosquitto_int_option(handle_.get(), MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+        // libmosquitto keeps a reference of its own.
+        if (const int result = mosquitto_void_option(handle_.get(), MOSQ_OPT_SSL_CTX, context.get()); result != MOSQ_ERR_SUCCESS) {
+            return Failure {PushMessagingErrorConnectionFailed, "cannot use TLS: " + describeResult(result)};
         }
+    } catch (const BrokerTlsError& error) {
+        return Failure {PushMessagingErrorConnectionFailed, error.what()};
     }
     return std::nullopt;
 }
 
-std::optional<MqttSession::Failure> MqttSession::awaitSubscription(std::stop_token stop)
+std::optional<MqttSession::Failure> MqttSession::connectToBroker()
+{
+    // As libmosquitto does with the addresses it finds: the first one that does not refuse at once.
+    std::optional<Failure> failure;
+    for (const auto& address : brokerAddresses_) {
+        const int result = mosquitto_connect_async(handle_.get(), address.c_str(), broker_.port, keepAliveSeconds_);
+        if (result == MOSQ_ERR_SUCCESS) {
+            return std::nullopt;
+        }
+        failure = Failure {PushMessagingErrorConnectionFailed, describeResult(result)};
+    }
+    return failure;
+}
+
+std::optional<MqttSession::Failure> MqttSession::awaitSubscription(std::stop_token stop, std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, stop, connectTimeout, [this] { return subscribed_ || failure_; })) {
-        return Failure {PushMessagingErrorTimedOut,
-            "no answer within " + std::to_string(std::chrono::seconds(connectTimeout).count()) + " seconds"};
+    if (!changed_.wait_until(lock, stop, deadline, [this] { return subscribed_ || failure_; })) {
+        return Failure {PushMessagingErrorTimedOut, "no answer within " + timeoutText()};
     }
     return failure_;
 }

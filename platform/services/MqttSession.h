@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSError.h"
+#include "platform/services/AddressLookup.h"
 #include "platform/services/ServicesConfiguration.h"
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 struct mosquitto;
 struct mosquitto_message;
@@ -24,10 +26,12 @@ struct MosquittoDeleter {
 using MosquittoHandle = std::unique_ptr<mosquitto, MosquittoDeleter>;
 
 // One MQTT session subscribed to one topic, run by libmosquitto's network thread. A supervising
-// thread connects (so a slow name lookup never blocks the caller) and waits for the subscription;
-// on failure or timeout it closes the network, reports the failure once and tries again later,
-// with doubling delays up to a limit, until it is subscribed. Destroying the session closes it
-// and waits for its threads (a name lookup under way included).
+// thread looks up the broker's address and connects to it, then waits for the subscription, all
+// within the connect timeout; on failure or timeout it closes the network, reports the failure
+// once and tries again later, with doubling delays up to a limit, until it is subscribed. The
+// name lookup runs on a thread of its own (see AddressLookup) and libmosquitto gets a numeric
+// address, so that no thread the session waits for ever waits for a resolver. Destroying the
+// session closes it and waits for its own threads, never for a lookup.
 class MqttSession {
 public:
     struct Events {
@@ -39,7 +43,8 @@ public:
         std::function<void(std::string_view payload)> messageArrived;
     };
 
-    MqttSession(const ServicesConfiguration& configuration, std::string clientId, std::string topic, Events events);
+    MqttSession(const ServicesConfiguration& configuration, std::string clientId, std::string topic, Events events,
+        AddressLookup::Resolver resolver = AddressLookup::resolveWithSystem);
     ~MqttSession();
 
     MqttSession(const MqttSession&) = delete;
@@ -63,9 +68,12 @@ private:
     std::optional<Failure> attemptConnection(std::stop_token stop);
     // False when the session is being destroyed.
     bool waitBeforeRetry(std::stop_token stop, std::chrono::seconds delay);
+    std::optional<Failure> lookUpBroker(std::stop_token stop, std::chrono::steady_clock::time_point deadline);
     std::optional<Failure> startNetwork();
     std::optional<Failure> applyOptions();
-    std::optional<Failure> awaitSubscription(std::stop_token stop);
+    std::optional<Failure> applyTlsOptions();
+    std::optional<Failure> connectToBroker();
+    std::optional<Failure> awaitSubscription(std::stop_token stop, std::chrono::steady_clock::time_point deadline);
     void stopNetwork();
     bool awaitClose();
     void failWhileConnecting(Failure failure);
@@ -76,8 +84,12 @@ private:
     std::string clientId_;
     std::string topic_;
     Events events_;
+    AddressLookup::Resolver resolver_;
 
     // Written by the supervising thread; the destructor reads them only after joining it.
+    // A lookup that outlived an attempt is awaited again by the next one rather than repeated.
+    std::optional<AddressLookup> lookup_;
+    std::vector<std::string> brokerAddresses_;
     MosquittoHandle handle_;
     bool networkRunning_ = false;
 

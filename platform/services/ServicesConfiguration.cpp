@@ -25,7 +25,12 @@ std::string stringValue(const nlohmann::json& value, const std::string& name)
     if (!value.is_string()) {
         reject(name + " must be a string");
     }
-    return value.get<std::string>();
+    auto text = value.get<std::string>();
+    // libmosquitto and the C library would silently cut the text at the first NUL.
+    if (text.find('\0') != std::string::npos) {
+        reject(name + " must not contain the character NUL");
+    }
+    return text;
 }
 
 std::optional<std::string> optionalString(const nlohmann::json& object, const char* key, const std::string& path)
@@ -59,6 +64,15 @@ std::optional<std::filesystem::path> tlsCaFile(const nlohmann::json& broker)
         reject("broker.tls.caFile must not be empty");
     }
     return caFile;
+}
+
+void requireUsableCaFile(const std::filesystem::path& caFile)
+{
+    try {
+        requireSmallRegularFile(caFile, ServicesConfiguration::maximumCaFileBytes);
+    } catch (const SmallFileError& error) {
+        reject(std::string("broker.tls.caFile: ") + error.what());
+    }
 }
 
 BrokerConfiguration brokerFromJson(const nlohmann::json& broker)
@@ -102,11 +116,15 @@ ServicesConfiguration ServicesConfiguration::fromJson(const nlohmann::json& json
 
 ServicesConfiguration ServicesConfiguration::fromText(std::string_view text)
 {
+    // The library's own messages quote the text it last read, which may be the password.
     try {
         return fromJson(nlohmann::json::parse(text));
     } catch (const nlohmann::json::parse_error& error) {
-        // The parser's own message quotes the text it last read, which may be the password.
         reject("not valid JSON (error at byte " + std::to_string(error.byte) + ")");
+    } catch (const nlohmann::json::out_of_range&) {
+        reject("not valid JSON (a number is out of range)");
+    } catch (const nlohmann::json::exception&) {
+        reject("not valid JSON");
     }
 }
 
@@ -122,7 +140,11 @@ ServicesConfiguration ServicesConfiguration::fromFile(const std::filesystem::pat
         reject("cannot read " + path.string() + ": " + std::generic_category().message(ENOENT));
     }
     try {
-        return fromText(*contents);
+        auto configuration = fromText(*contents);
+        if (configuration.broker.tlsCaFile) {
+            requireUsableCaFile(*configuration.broker.tlsCaFile);
+        }
+        return configuration;
     } catch (const ServicesConfigurationError& error) {
         reject(path.string() + ": " + error.what());
     }

@@ -23,6 +23,7 @@
 //     },
 //     "keepAliveSeconds": 60                    optional, integer 5..65535
 //   }
+// No string may contain the character NUL; the CA file must be a regular file.
 
 // Thrown for a configuration that cannot be read or does not match the schema. The message
 // names the offending field, never its value, so it cannot leak the password.
@@ -44,11 +45,14 @@ struct ServicesConfiguration {
     static constexpr int defaultKeepAliveSeconds = 60;
     // A larger file, or anything but a regular file, is refused unread.
     static constexpr std::size_t maximumFileBytes = 64 * 1024;
+    // The same for the CA file; a system's whole CA bundle is a few hundred KiB.
+    static constexpr std::size_t maximumCaFileBytes = 4 * 1024 * 1024;
 
     BrokerConfiguration broker;
     int keepAliveSeconds = defaultKeepAliveSeconds;
 
     static ServicesConfiguration fromJson(const nlohmann::json& json);
     static ServicesConfiguration fromText(std::string_view text);
+    // Also refuses a CA file that is not a regular file of at most maximumCaFileBytes.
     static ServicesConfiguration fromFile(const std::filesystem::path& path);
 };

@@ -34,6 +34,25 @@ std::string reason(int error)
 {
     return std::generic_category().message(error);
 }
+
+SmallFileError tooLargeError(const std::filesystem::path& path, std::size_t maximumBytes)
+{
+    return SmallFileError(path.string() + " is larger than " + std::to_string(maximumBytes) + " bytes");
+}
+
+void requireRegularFileWithin(const ReadOnlyFile& file, const std::filesystem::path& path, std::size_t maximumBytes)
+{
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        throw SmallFileError("cannot read " + path.string() + ": " + reason(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw SmallFileError(path.string() + " is not a regular file");
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > maximumBytes) {
+        throw tooLargeError(path, maximumBytes);
+    }
+}
 }
 
 std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path, std::size_t maximumBytes)
@@ -45,17 +64,7 @@ std::optional<std::string> readSmallRegularFile(const std::filesystem::path& pat
         }
         throw SmallFileError("cannot read " + path.string() + ": " + reason(errno));
     }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
-        throw SmallFileError("cannot read " + path.string() + ": " + reason(errno));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        throw SmallFileError(path.string() + " is not a regular file");
-    }
-    const auto tooLarge = SmallFileError(path.string() + " is larger than " + std::to_string(maximumBytes) + " bytes");
-    if (static_cast<std::uintmax_t>(status.st_size) > maximumBytes) {
-        throw tooLarge;
-    }
+    requireRegularFileWithin(file, path, maximumBytes);
     // Read one byte past the limit: the file may have grown since fstat.
     std::string contents(maximumBytes + 1, '\0');
     std::size_t length = 0;
@@ -73,8 +82,17 @@ std::optional<std::string> readSmallRegularFile(const std::filesystem::path& pat
         length += static_cast<std::size_t>(count);
     }
     if (length > maximumBytes) {
-        throw tooLarge;
+        throw tooLargeError(path, maximumBytes);
     }
     contents.resize(length);
     return contents;
+}
+
+void requireSmallRegularFile(const std::filesystem::path& path, std::size_t maximumBytes)
+{
+    const ReadOnlyFile file(path);
+    if (file.get() < 0) {
+        throw SmallFileError("cannot read " + path.string() + ": " + reason(errno));
+    }
+    requireRegularFileWithin(file, path, maximumBytes);
 }

@@ -16,3 +16,7 @@ public:
 // path (a part of it that should be a folder included). Never blocks on a FIFO or a device: the file is opened non-blocking and its type is
 // checked before anything is read.
 std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path, std::size_t maximumBytes);
+
+// Throws SmallFileError unless a regular file of at most maximumBytes is at the path (nothing
+// there included); opens it the same non-blocking way, for files that another library reads.
+void requireSmallRegularFile(const std::filesystem::path& path, std::size_t maximumBytes);

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,7 +57,8 @@ private:
 // The real executable, its standard output and error in two files; the test ends it with a signal.
 class ApplicationProcess {
 public:
-    explicit ApplicationProcess(const std::filesystem::path& folder)
+    // launcher: a command (found on PATH) that ends by running the application given as its last argument.
+    explicit ApplicationProcess(const std::filesystem::path& folder, std::vector<std::string> launcher = {})
         : output_(folder / "stdout")
         , errors_(folder / "stderr")
     {
@@ -63,13 +66,17 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const auto binary = applicationBinary().string();
-        char* arguments[] = {const_cast<char*>(binary.c_str()), nullptr};
+        launcher.push_back(applicationBinary().string());
+        std::vector<char*> arguments;
+        for (auto& argument : launcher) {
+            arguments.push_back(argument.data());
+        }
+        arguments.push_back(nullptr);
         const EnvironmentWithoutScreen environment;
-        const int error = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, arguments, environment.get());
+        const int error = posix_spawnp(&pid_, arguments.front(), &actions, nullptr, arguments.data(), environment.get());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0) {
-            throw std::runtime_error("cannot start " + binary);
+            throw std::runtime_error("cannot start " + launcher.front());
         }
     }
     ~ApplicationProcess()
@@ -121,6 +128,21 @@ public:
             }
         }
         return -1;
+    }
+
+    // As interrupt, but none when the process has not ended within the timeout (it is killed later).
+    std::optional<int> interruptWithin(std::chrono::milliseconds timeout, int signal = SIGINT)
+    {
+        kill(pid_, signal);
+        for (auto deadline = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < deadline;) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
     }
 
     // Sends the signal and gives the exit status, or -1 when the process did not exit normally.
@@ -315,6 +337,100 @@ TEST(ApplicationProcess, SignsInAsTheSameAnonymousUserEachLaunchAndReplacesADama
     EXPECT_NE(third.user, first.user);
     EXPECT_EQ(fileText(services.dataFolder() / "instance-token"), instanceToken);
     EXPECT_TRUE(third.ranUntilInterrupted);
+}
+
+
+// A services file the application refuses, wherever the problem sits: one line on stderr, then the
+// application runs on without push messaging and ends at once on SIGINT.
+struct RefusedServicesFile {
+    const char* name;
+    // The file's text; folder holds the files it may name.
+    std::string (*text)(const std::filesystem::path& folder);
+    // What the line says after the file's path.
+    std::string (*problem)(const std::filesystem::path& folder);
+};
+
+std::string withBroker(const std::string& brokerMembers, const std::string& rest = "")
+{
+    return R"({"broker": {"host": "127.0.0.1", "port": 1883, "topicPrefix": "astro-vane/devices/")" + brokerMembers + "}" + rest + "}";
+}
+
+std::string withCaFile(const std::filesystem::path& caFile)
+{
+    return withBroker(R"(, "tls": {"caFile": ")" + caFile.string() + R"("})");
+}
+
+const RefusedServicesFile refusedServicesFiles[] = {
+    {"HugeNumberInComment", [](const auto&) { return withBroker("", R"(, "comment": -1e999)"); },
+        [](const auto&) { return std::string("not valid JSON (a number is out of range)"); }},
+    {"HugeKeepAlive", [](const auto&) { return withBroker("", R"(, "keepAliveSeconds": 1e400)"); },
+        [](const auto&) { return std::string("not valid JSON (a number is out of range)"); }},
+    {"HugeNumberInBroker", [](const auto&) { return withBroker(R"(, "extra": [-2e308])"); },
+        [](const auto&) { return std::string("not valid JSON (a number is out of range)"); }},
+    {"NulInTopicPrefix", [](const auto&) { return std::string(R"({"broker": {"host": "127.0.0.1", "port": 1883, "topicPrefix": "astro-vane/devices/\u0000x"}})"); },
+        [](const auto&) { return std::string("broker.topicPrefix must not contain the character NUL"); }},
+    {"NulInUsername", [](const auto&) { return withBroker(R"(, "username": "guest\u0000admin")"); },
+        [](const auto&) { return std::string("broker.username must not contain the character NUL"); }},
+    {"FifoAsCaFile", [](const auto& folder) { return withCaFile(folder / "ca.fifo"); },
+        [](const auto& folder) { return "broker.tls.caFile: " + (folder / "ca.fifo").string() + " is not a regular file"; }},
+    {"FolderAsCaFile", [](const auto& folder) { return withCaFile(folder); },
+        [](const auto& folder) { return "broker.tls.caFile: " + folder.string() + " is not a regular file"; }},
+};
+
+void PrintTo(const RefusedServicesFile& file, std::ostream* stream)
+{
+    *stream << file.name;
+}
+
+class RefusedServicesFileLaunch : public testing::TestWithParam<RefusedServicesFile> {};
+
+TEST_P(RefusedServicesFileLaunch, SaysWhyAndRunsOnWithoutPushMessaging)
+{
+    ServicesTestEnvironment services {nlohmann::json::object()};
+    TemporaryDirectory folder;
+    ASSERT_EQ(mkfifo((folder.path() / "ca.fifo").c_str(), 0600), 0);
+    services.writeConfigurationText(GetParam().text(folder.path()));
+
+    ApplicationProcess app(folder.path());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (app.errorLines().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_THAT(app.errorLines(), testing::ElementsAre("astro-vane: Astro Vane services are not configured: "
+                                      + services.configurationFile().string() + ": " + GetParam().problem(folder.path())));
+    EXPECT_TRUE(app.isRunning());
+    EXPECT_EQ(app.interruptWithin(5s), 0) << "SIGINT did not end the application promptly";
+    EXPECT_THAT(app.lines(), testing::ElementsAre("Disconnected from FCM.", "APP ENTERS BACKGROUND MODE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedServicesFileLaunch, testing::ValuesIn(refusedServicesFiles),
+    [](const testing::TestParamInfo<RefusedServicesFile>& info) { return std::string(info.param.name); });
+
+
+// The broker's name goes to a DNS server that never answers (in private user, mount and network
+// namespaces): the first outcome comes within the connect timeout, and SIGINT, arriving while the
+// retry still waits for that lookup, ends the application at once.
+TEST(ApplicationProcess, AResolverThatNeverAnswersCostsTheConnectTimeoutAndNeverHoldsUpTheEnd)
+{
+    if (std::system("unshare -rmn ip link set lo up >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "private namespaces (unshare -rmn) or the ip command are not available here";
+    }
+    ServicesTestEnvironment services {ServicesTestEnvironment::configurationFor("broker.example.com", 1883)};
+    TemporaryDirectory folder;
+    // Queries to 192.0.2.1 go down the loopback interface and are dropped there without a word.
+    std::ofstream(folder.path() / "resolv.conf") << "nameserver 192.0.2.1\noptions timeout:30 attempts:1\n";
+    const auto started = std::chrono::steady_clock::now();
+    ApplicationProcess app(folder.path(),
+        {"unshare", "-rmn", "sh", "-c",
+            R"(ip link set lo up && ip route add 192.0.2.0/24 dev lo && mount --bind "$0" /etc/resolv.conf && exec "$1")",
+            (folder.path() / "resolv.conf").string()});
+
+    ASSERT_TRUE(app.waitForLines(2, 15s)) << app.errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
+    EXPECT_THAT(app.lines()[1], testing::AllOf(testing::StartsWith("SORRY! You are unable to connect with FCM. "),
+                                    testing::HasSubstr("no address for broker.example.com within 5 seconds")));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(app.interruptWithin(2s), 0) << "SIGINT waited for the name lookup";
 }
 
 }

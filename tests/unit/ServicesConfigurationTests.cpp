@@ -1,8 +1,13 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/services/ServicesConfiguration.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <sys/stat.h>
 
 namespace {
 using testing::HasSubstr;
@@ -41,6 +46,25 @@ const ConfigurationCase configurationCases[] = {
     {"TlsWithoutCaFile", R"({"broker": {"host": "h", "port": 1883, "topicPrefix": "p/", "tls": {}}})", "broker.tls.caFile is missing"},
     {"KeepAliveTooShort", R"({"broker": {"host": "h", "port": 1883, "topicPrefix": "p/"}, "keepAliveSeconds": 2})",
         "keepAliveSeconds must be an integer from 5 to 65535"},
+    // Numbers the JSON library cannot hold, wherever they are.
+    {"HugeNumberInUnknownMember", R"({"broker": {"host": "h", "port": 1883, "topicPrefix": "p/"}, "comment": -1e999})",
+        "not valid JSON (a number is out of range)"},
+    {"HugePort", R"({"broker": {"host": "h", "port": 1e400, "topicPrefix": "p/"}})", "not valid JSON (a number is out of range)"},
+    {"HugeNumberDeepInsideTls", R"({"broker": {"host": "h", "port": 1883, "topicPrefix": "p/", "tls": {"caFile": "/ca", "x": [[2e308]]}}})",
+        "not valid JSON (a number is out of range)"},
+    {"PortBeyondEveryInteger", R"({"broker": {"host": "h", "port": 18446744073709551617, "topicPrefix": "p/"}})",
+        "broker.port must be an integer"},
+    {"PortWrappingToValid", R"({"broker": {"host": "h", "port": 18446744073709551615, "topicPrefix": "p/"}})",
+        "broker.port must be an integer"},
+    // C strings end at the first NUL: the text after it would be dropped without a word.
+    {"NulInTopicPrefix", R"({"broker": {"host": "h", "port": 1883, "topicPrefix": "astro-vane/devices/\u0000x"}})",
+        "broker.topicPrefix must not contain the character NUL"},
+    {"NulInHost", R"({"broker": {"host": "127.0.0.1\u0000.example", "port": 1883, "topicPrefix": "p/"}})",
+        "broker.host must not contain the character NUL"},
+    {"NulInPassword", R"({"broker": {"host": "h", "port": 1883, "topicPrefix": "p/", "username": "u", "password": "\u0000"}})",
+        "broker.password must not contain the character NUL"},
+    {"NulInCaFile", R"({"broker": {"host": "h", "port": 1883, "topicPrefix": "p/", "tls": {"caFile": "/ca.pem\u0000.txt"}}})",
+        "broker.tls.caFile must not contain the character NUL"},
 };
 
 class ServicesConfigurationValidation : public testing::TestWithParam<ConfigurationCase> {};
@@ -105,6 +129,41 @@ TEST(ServicesConfiguration, ErrorsNeverQuoteThePassword)
             ADD_FAILURE() << "accepted";
         } catch (const ServicesConfigurationError& error) {
             EXPECT_THAT(error.what(), testing::Not(HasSubstr("hunter2")));
+        }
+    }
+}
+
+// libmosquitto opens the CA file itself, blocking: a FIFO there would hang the connection forever.
+TEST(ServicesConfiguration, RefusesACaFileThatIsNotASmallRegularFile)
+{
+    const TemporaryDirectory directory;
+    const auto folder = directory.path();
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder");
+    std::ofstream(folder / "huge") << "";
+    std::filesystem::resize_file(folder / "huge", ServicesConfiguration::maximumCaFileBytes + 1);
+    std::ofstream(folder / "ca.pem") << "-----BEGIN CERTIFICATE-----\n";
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo", "is not a regular file"},
+        {"folder", "is not a regular file"},
+        {"missing", "No such file or directory"},
+        {"huge", "is larger than"},
+        {"ca.pem", nullptr},
+    };
+    for (const auto& [name, problem] : cases) {
+        SCOPED_TRACE(name);
+        const auto services = folder / "services.json";
+        std::ofstream(services, std::ios::trunc)
+            << R"({"broker": {"host": "h", "port": 8883, "topicPrefix": "p/", "tls": {"caFile": ")" << (folder / name).string() << R"("}}})";
+        if (problem == nullptr) {
+            EXPECT_NO_THROW(ServicesConfiguration::fromFile(services));
+            continue;
+        }
+        try {
+            ServicesConfiguration::fromFile(services);
+            ADD_FAILURE() << "accepted";
+        } catch (const ServicesConfigurationError& error) {
+            EXPECT_THAT(error.what(), testing::AllOf(HasSubstr("broker.tls.caFile: "), HasSubstr((folder / name).string()), HasSubstr(problem)));
         }
     }
 }
