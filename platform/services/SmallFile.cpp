@@ -11,8 +11,8 @@
 namespace {
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const std::filesystem::path& path)
-        : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+    ReadOnlyFile(const std::filesystem::path& path, SymbolicLinks links)
+        : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == SymbolicLinks::refuse ? O_NOFOLLOW : 0)))
     {
     }
     ~ReadOnlyFile()
@@ -36,12 +36,15 @@ std::string reason(int error)
 }
 }
 
-std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path, std::size_t maximumBytes)
+std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path, std::size_t maximumBytes, SymbolicLinks links)
 {
-    const ReadOnlyFile file(path);
+    const ReadOnlyFile file(path, links);
     if (file.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::nullopt;
+        }
+        if (errno == ELOOP && links == SymbolicLinks::refuse) {
+            throw SmallFileError(path.string() + " is a symbolic link");
         }
         throw SmallFileError("cannot read " + path.string() + ": " + reason(errno));
     }
