@@ -74,20 +74,18 @@ bool GtkDisplay::open()
 // taken looks for that instance; without a window to present it ends as a headless one does.
 void GtkDisplay::run(const std::shared_ptr<UIApplication>& application)
 {
-    switch (DataFolder::lockForThisProcess()) {
-    case DataFolder::Lock::held:
-        DisplayApplication(RunningInstance::applicationIdFor(applicationId, DataFolder::location()), G_APPLICATION_DEFAULT_FLAGS,
-            application)
-            .run();
-        return;
-    case DataFolder::Lock::unavailable:
+    const auto lock = DataFolder::lockForThisProcess();
+    if (lock == DataFolder::Lock::unavailable) {
         DisplayApplication(applicationId, G_APPLICATION_NON_UNIQUE, application).run();
         return;
-    case DataFolder::Lock::heldByAnotherInstance:
-        if (!RunningInstance::presentWindow(RunningInstance::applicationIdFor(applicationId, DataFolder::location()))) {
-            Console::logError(DataFolder::alreadyRunningMessage());
-            std::exit(EXIT_FAILURE);
-        }
+    }
+    const auto folderApplicationId = RunningInstance::applicationIdFor(applicationId, DataFolder::location());
+    if (lock == DataFolder::Lock::held) {
+        DisplayApplication(folderApplicationId, G_APPLICATION_DEFAULT_FLAGS, application).run();
         return;
+    }
+    if (!RunningInstance::presentWindow(folderApplicationId)) {
+        Console::logError(DataFolder::alreadyRunningMessage());
+        std::exit(EXIT_FAILURE);
     }
 }
