@@ -118,9 +118,12 @@ TEST_P(HeadlessLaunches, OneRunsTheOtherSaysItAlreadyRunsAndEndsWithAFailure)
 
     std::optional<int> status;
     ASSERT_TRUE(eventually([&] { return (status = launchA->process.waitForExit(0ms)) || (status = launchB->process.waitForExit(0ms)); }));
+    // At the same moment either may win; otherwise the first one does.
     auto& second = launchA->process.hasExited() ? *launchA : *launchB;
     auto& first = &second == launchA.get() ? *launchB : *launchA;
-    EXPECT_FALSE(GetParam().simultaneous == false && &second == launchA.get());
+    if (!GetParam().simultaneous) {
+        EXPECT_EQ(&first, launchA.get());
+    }
     EXPECT_EQ(status, 1);
     EXPECT_THAT(second.text(), HasSubstr(alreadyRunning + " (" + services.dataFolder().string() + ")"));
     EXPECT_FALSE(second.token().has_value()) << second.text();
