@@ -15,6 +15,8 @@
 
 namespace {
 constexpr auto runLoopTurnDuration = std::chrono::milliseconds(10);
+// The display's resources (style.css) keep their place whichever id the data folder gives.
+constexpr const char* resourceBasePath = "/org/astrovane/AstroVane";
 
 // GLib watches SIGINT, SIGTERM and SIGHUP itself; SIGQUIT reaches the loop through this pipe.
 int quitPipe[2] = {-1, -1};
@@ -26,10 +28,11 @@ void writeQuit(int)
 }
 }
 
-DisplayApplication::DisplayApplication(const char* applicationId, std::shared_ptr<UIApplication> application)
+DisplayApplication::DisplayApplication(const std::string& applicationId, GApplicationFlags flags, std::shared_ptr<UIApplication> application)
     : application_(std::move(application))
-    , gtkApplication_(GObjectRef<AdwApplication>::adopt(adw_application_new(applicationId, G_APPLICATION_NON_UNIQUE)))
+    , gtkApplication_(GObjectRef<AdwApplication>::adopt(adw_application_new(applicationId.c_str(), flags)))
 {
+    g_application_set_resource_base_path(G_APPLICATION(gtkApplication_.get()), resourceBasePath);
     activated_.emplace(gtkApplication_.get(), "activate", [this] { activate(); });
 }
 

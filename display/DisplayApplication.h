@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class UIApplication;
@@ -18,7 +19,7 @@ class UIApplication;
 // window, through the background as the model expects.
 class DisplayApplication {
 public:
-    DisplayApplication(const char* applicationId, std::shared_ptr<UIApplication> application);
+    DisplayApplication(const std::string& applicationId, GApplicationFlags flags, std::shared_ptr<UIApplication> application);
     ~DisplayApplication();
 
     DisplayApplication(const DisplayApplication&) = delete;

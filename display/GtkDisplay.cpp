@@ -1,6 +1,9 @@
 #include "display/GtkDisplay.h"
 
 #include "display/DisplayApplication.h"
+#include "display/RunningInstance.h"
+#include "platform/foundation/Console.h"
+#include "platform/services/DataFolder.h"
 
 #include <gtk/gtk.h>
 
@@ -66,7 +69,23 @@ bool GtkDisplay::open()
     return true;
 }
 
+// The data folder is locked before the application registers on the bus, so that the instance
+// that holds the lock is the one a later launch finds there. Only a launch that finds the lock
+// taken looks for that instance; without a window to present it ends as a headless one does.
 void GtkDisplay::run(const std::shared_ptr<UIApplication>& application)
 {
-    DisplayApplication(applicationId, application).run();
+    const auto lock = DataFolder::lockForThisProcess();
+    if (lock == DataFolder::Lock::unavailable) {
+        DisplayApplication(applicationId, G_APPLICATION_NON_UNIQUE, application).run();
+        return;
+    }
+    const auto folderApplicationId = RunningInstance::applicationIdFor(applicationId, DataFolder::location());
+    if (lock == DataFolder::Lock::held) {
+        DisplayApplication(folderApplicationId, G_APPLICATION_DEFAULT_FLAGS, application).run();
+        return;
+    }
+    if (!RunningInstance::presentWindow(folderApplicationId)) {
+        Console::logError(DataFolder::alreadyRunningMessage());
+        std::exit(EXIT_FAILURE);
+    }
 }

@@ -7,6 +7,8 @@
 // the termination signals take the application through the background to its end.
 class GtkDisplay : public UIDisplay {
 public:
+    // The application registers under this id with a part for its data folder added
+    // (RunningInstance), so that it is unique per data folder.
     static constexpr const char* applicationId = "org.astrovane.AstroVane";
 
     bool open() override;

@@ -4,6 +4,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDescription.h"
 #include "platform/services/Authentication.h"
+#include "platform/services/DataFolder.h"
 #include "platform/services/InstanceIdentity.h"
 #include "platform/services/PushMessaging.h"
 
@@ -50,9 +51,16 @@ std::optional<ServicesConfiguration> readConfiguration()
 void AppServices::configure()
 {
     auto& services = state();
-    std::lock_guard lock(services.mutex);
+    std::unique_lock lock(services.mutex);
     if (std::exchange(services.configureCalled, true)) {
         return;
+    }
+    // Before any kept file is read: a second instance on the folder would share the identity.
+    // A display that can raise the first instance's window has asked already.
+    if (DataFolder::lockForThisProcess() == DataFolder::Lock::heldByAnotherInstance) {
+        lock.unlock();
+        Console::logError(DataFolder::alreadyRunningMessage());
+        std::exit(EXIT_FAILURE);
     }
     services.configuration = readConfiguration();
     if (!services.configuration) {
@@ -86,4 +94,5 @@ void AppServices::resetForTesting()
     services.configuration.reset();
     InstanceIdentity::instanceID().reset();
     Authentication::deactivate();
+    DataFolder::unlockForTesting();
 }

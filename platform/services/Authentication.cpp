@@ -8,8 +8,6 @@
 #include <mutex>
 
 namespace {
-constexpr std::string_view userFileName = "anonymous-user";
-
 std::mutex& clientMutex()
 {
     static std::mutex mutex;
@@ -54,7 +52,7 @@ void Authentication::deactivate()
 
 void Authentication::signInAnonymouslyWithCompletion(Completion completion)
 {
-    auto stored = DataFolder::loadOrCreateToken(userFileName);
+    auto stored = DataFolder::loadOrCreateToken(DataFolder::anonymousUserFile);
     reportStoredUser(stored);
     std::shared_ptr<AuthUser> user;
     std::shared_ptr<NSError> error;

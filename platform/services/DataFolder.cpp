@@ -1,16 +1,21 @@
 #include "platform/services/DataFolder.h"
 
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSDescription.h"
 #include "platform/services/SmallFile.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +27,10 @@ constexpr std::size_t shortestToken = 22;
 constexpr std::size_t longestToken = 256;
 // Every file of the folder is small; anything larger is damaged.
 constexpr std::size_t largestKeptFile = 4096;
+constexpr std::string_view lockFileName = "instance.lock";
+// mkstemp's part of a temporary's name: six letters or digits.
+constexpr std::string_view temporarySuffixAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t temporarySuffixLength = 6;
 
 std::system_error systemError(const std::string& what)
 {
@@ -32,6 +41,10 @@ class FileDescriptor {
 public:
     explicit FileDescriptor(int descriptor)
         : descriptor_(descriptor)
+    {
+    }
+    FileDescriptor(FileDescriptor&& other) noexcept
+        : descriptor_(std::exchange(other.descriptor_, -1))
     {
     }
     FileDescriptor(const FileDescriptor&) = delete;
@@ -66,12 +79,34 @@ std::optional<std::filesystem::path> absoluteFromEnvironment(const char* name)
     return std::filesystem::path(value);
 }
 
+// Missing parents are made 0700 too, as XDG asks of the folders it names; existing ones are
+// the user's and stay as they are.
 void createPrivateFolder(const std::filesystem::path& folder)
 {
-    std::filesystem::create_directories(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw systemError("cannot create " + folder.string());
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+        return;
     }
+    if (errno == ENOENT && folder.has_relative_path()) {
+        createPrivateFolder(folder.parent_path());
+        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+            return;
+        }
+    }
+    throw systemError("cannot create " + folder.string());
+}
+
+std::string temporaryPattern(const std::filesystem::path& path)
+{
+    return "." + path.filename().string() + ".XXXXXX";
+}
+
+bool isTemporaryOf(std::string_view name, std::string_view keptFile)
+{
+    const auto prefix = "." + std::string(keptFile) + ".";
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + temporarySuffixLength) {
+        return false;
+    }
+    return name.substr(prefix.size()).find_first_not_of(temporarySuffixAlphabet) == std::string_view::npos;
 }
 
 void writeAll(const FileDescriptor& file, std::string_view contents, const std::string& path)
@@ -106,7 +141,7 @@ KeptToken readKeptToken(const std::filesystem::path& path)
 {
     std::optional<std::string> text;
     try {
-        text = readSmallRegularFile(path, largestKeptFile);
+        text = readSmallRegularFile(path, largestKeptFile, SymbolicLinks::refuse);
     } catch (const SmallFileError& error) {
         return {std::nullopt, error.what()};
     }
@@ -127,6 +162,113 @@ bool somethingIsAt(const std::filesystem::path& path)
 {
     std::error_code error;
     return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
+std::string octal(unsigned mode)
+{
+    std::ostringstream text;
+    text << std::oct << mode;
+    return text.str();
+}
+
+// An existing folder that other users may enter is narrowed to its owner: the folder is the
+// application's own. The folders above it are the user's business.
+void makeFolderPrivate(const std::filesystem::path& folder)
+{
+    FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0) {
+        return;
+    }
+    const auto mode = status.st_mode & 07777;
+    if ((mode & 077) != 0 && ::fchmod(descriptor.get(), mode & 0700) != 0) {
+        Console::logError(escapedForConsole("Astro Vane services: the data folder is open to other users (mode " + octal(mode)
+                                            + ") and cannot be made private: " + systemError(folder.string()).what()));
+    }
+}
+
+// A link in the lock file's place is not followed; it is replaced. A live instance never
+// holds its lock through a link, so removing one cannot take a lock from under it.
+FileDescriptor openLockFile(const std::filesystem::path& path)
+{
+    constexpr int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int descriptor = ::open(path.c_str(), flags, 0600);
+    if (descriptor < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) {
+        descriptor = ::open(path.c_str(), flags, 0600);
+    }
+    if (descriptor < 0) {
+        throw systemError("cannot open " + path.string());
+    }
+    FileDescriptor file(descriptor);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        throw std::runtime_error(path.string() + " is not a regular file");
+    }
+    return file;
+}
+
+// Only while this process holds the lock: no other instance can be writing a temporary then.
+void removeStaleTemporaries(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const auto name = entry.path().filename().string();
+        const bool stale = isTemporaryOf(name, DataFolder::instanceTokenFile) || isTemporaryOf(name, DataFolder::anonymousUserFile);
+        if (stale && ::unlink(entry.path().c_str()) != 0) {
+            Console::logError(escapedForConsole("Astro Vane services: a temporary file left by an earlier run cannot be removed: "
+                                                + std::string(systemError(entry.path().string()).what())));
+        }
+    }
+}
+
+struct ProcessLock {
+    std::mutex mutex;
+    std::optional<DataFolder::Lock> outcome;
+    std::optional<FileDescriptor> file;
+};
+
+ProcessLock& processLock()
+{
+    static ProcessLock lock;
+    return lock;
+}
+
+// The locked file, or none when another instance holds it.
+std::optional<FileDescriptor> lockFolder(const std::filesystem::path& folder)
+{
+    auto file = openLockFile(folder / lockFileName);
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
+        return file;
+    }
+    if (errno == EWOULDBLOCK) {
+        return std::nullopt;
+    }
+    throw systemError("cannot lock " + (folder / lockFileName).string());
+}
+
+DataFolder::Lock firstLock(ProcessLock& lock)
+{
+    std::filesystem::path folder;
+    try {
+        folder = DataFolder::location();
+        createPrivateFolder(folder);
+    } catch (const std::exception&) {
+        return DataFolder::Lock::unavailable;
+    }
+    try {
+        auto file = lockFolder(folder);
+        if (!file) {
+            return DataFolder::Lock::heldByAnotherInstance;
+        }
+        lock.file.emplace(std::move(*file));
+    } catch (const std::exception& error) {
+        Console::logError(escapedForConsole(
+            std::string("Astro Vane services: the data folder cannot be locked, so a second instance could share it: ") + error.what()));
+        return DataFolder::Lock::unavailable;
+    }
+    makeFolderPrivate(folder);
+    removeStaleTemporaries(folder);
+    return DataFolder::Lock::held;
 }
 }
 
@@ -175,7 +317,7 @@ void DataFolder::writeFileAtomically(const std::filesystem::path& path, std::str
 {
     const auto folder = path.parent_path();
     createPrivateFolder(folder);
-    auto temporaryName = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    auto temporaryName = (folder / temporaryPattern(path)).string();
     // mkstemp creates the file 0600 and opens it exclusively.
     FileDescriptor file(::mkostemp(temporaryName.data(), O_CLOEXEC));
     if (file.get() < 0) {
@@ -195,6 +337,39 @@ void DataFolder::writeFileAtomically(const std::filesystem::path& path, std::str
         throw;
     }
     syncFolder(folder);
+}
+
+DataFolder::Lock DataFolder::lockForThisProcess()
+{
+    auto& lock = processLock();
+    std::lock_guard guard(lock.mutex);
+    if (lock.outcome) {
+        return *lock.outcome;
+    }
+    const auto outcome = firstLock(lock);
+    if (outcome != Lock::heldByAnotherInstance) {
+        lock.outcome = outcome;
+    }
+    return outcome;
+}
+
+void DataFolder::unlockForTesting()
+{
+    auto& lock = processLock();
+    std::lock_guard guard(lock.mutex);
+    lock.file.reset();
+    lock.outcome.reset();
+}
+
+std::string DataFolder::alreadyRunningMessage()
+{
+    std::string folder;
+    try {
+        folder = location().string();
+    } catch (const std::exception& error) {
+        folder = error.what();
+    }
+    return escapedForConsole("Astro Vane is already running for this data folder (" + folder + "); this launch ends");
 }
 
 DataFolder::StoredToken DataFolder::loadOrCreateToken(std::string_view fileName)

@@ -6,10 +6,6 @@
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/services/DataFolder.h"
 
-namespace {
-constexpr std::string_view tokenFileName = "instance-token";
-}
-
 InstanceIdentity& InstanceIdentity::instanceID()
 {
     static InstanceIdentity identity;
@@ -24,7 +20,7 @@ std::optional<std::string> InstanceIdentity::token() const
 
 void InstanceIdentity::loadToken()
 {
-    auto stored = DataFolder::loadOrCreateToken(tokenFileName);
+    auto stored = DataFolder::loadOrCreateToken(DataFolder::instanceTokenFile);
     if (stored.replacedDamaged) {
         Console::logError(escapedForConsole("Astro Vane services: the instance token was damaged and is replaced by a new one, "
                                             "so this installation has a new identity: " + *stored.replacedDamaged));

@@ -11,8 +11,8 @@
 namespace {
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const std::filesystem::path& path)
-        : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+    ReadOnlyFile(const std::filesystem::path& path, SymbolicLinks links)
+        : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == SymbolicLinks::refuse ? O_NOFOLLOW : 0)))
     {
     }
     ~ReadOnlyFile()
@@ -55,12 +55,15 @@ void requireRegularFileWithin(const ReadOnlyFile& file, const std::filesystem::p
 }
 }
 
-std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path, std::size_t maximumBytes)
+std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path, std::size_t maximumBytes, SymbolicLinks links)
 {
-    const ReadOnlyFile file(path);
+    const ReadOnlyFile file(path, links);
     if (file.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::nullopt;
+        }
+        if (errno == ELOOP && links == SymbolicLinks::refuse) {
+            throw SmallFileError(path.string() + " is a symbolic link");
         }
         throw SmallFileError("cannot read " + path.string() + ": " + reason(errno));
     }
@@ -90,7 +93,7 @@ std::optional<std::string> readSmallRegularFile(const std::filesystem::path& pat
 
 void requireSmallRegularFile(const std::filesystem::path& path, std::size_t maximumBytes)
 {
-    const ReadOnlyFile file(path);
+    const ReadOnlyFile file(path, SymbolicLinks::follow);
     if (file.get() < 0) {
         throw SmallFileError("cannot read " + path.string() + ": " + reason(errno));
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,11 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    pid_t pid() const { return pid_; }
     bool hasExited();
+    // The exit status once the program ends by itself within the timeout (-1 when a signal ended
+    // it); none when it still runs then.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
     // Sends the signal and waits for the end: the exit status, or -1 when it did not exit normally.
     int endWithSignal(int signal);
 
