@@ -30,7 +30,7 @@ void showBundlePage(const std::shared_ptr<WKWebView>& webView, std::string_view 
     case PageLoadOutcome::Loaded:
         break;
     case PageLoadOutcome::NoWebView:
-        Console::printLine(screen + ": no web view in the outlet " + std::string(outletName) + ", nothing loaded");
+        Console::logError(screen + ": no web view in the outlet " + std::string(outletName) + ", nothing loaded");
         break;
     case PageLoadOutcome::PageNotInBundle:
         Console::logError(screen + ": the page " + std::string(pageName) + ".html is not in the bundle, nothing loaded");

@@ -201,8 +201,11 @@ TEST_F(PageReaderTest, OutletDoesNotKeepTheWebViewAlive)
 
     EXPECT_TRUE(watched.expired());
     ConsoleCapture console;
+    testing::internal::CaptureStderr();
     screen->view();
-    EXPECT_EQ(console.lines(), std::vector<std::string> {"Astro_Vane.RoosterViewController: no web view in the outlet WebView, nothing loaded"});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "astro-vane: Astro_Vane.RoosterViewController: no web view in the outlet WebView, nothing loaded\n");
+    EXPECT_EQ(console.lines(), std::vector<std::string> {});
 }
 
 TEST_F(PageReaderTest, PageMissingFromTheBundleLogsOneLineOnStderrAndLoadsNothing)
@@ -247,8 +250,11 @@ TEST(PageReaderInitializers, BothInitializersStartWithAnEmptyOutletAndPassArgume
     EXPECT_EQ(inCode->nibBundle(), bundle);
 
     ConsoleCapture console;
+    testing::internal::CaptureStderr();
     inCode->view();
-    EXPECT_EQ(console.lines(), std::vector<std::string> {"Astro_Vane.DogViewController: no web view in the outlet WebView, nothing loaded"});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "astro-vane: Astro_Vane.DogViewController: no web view in the outlet WebView, nothing loaded\n");
+    EXPECT_EQ(console.lines(), std::vector<std::string> {});
 }
 
 }
