@@ -1,4 +1,5 @@
 #include "support/FileText.h"
+#include "support/HostilePayloads.h"
 #include "support/MosquittoBroker.h"
 #include "support/ServicesTestEnvironment.h"
 #include "support/TemporaryDirectory.h"
@@ -194,28 +195,6 @@ TEST_P(EndingSignal, PrintsMessagesAndEndsThroughTheBackground)
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
     [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
-
-// {"a": [[...[ [], [], ... ] ...]]}: empty arrays 61 deep, as many as fit in the size; each
-// would describe to some 500 bytes of indentation.
-std::string emptyArraysNestedDeep(std::size_t size)
-{
-    constexpr std::size_t levels = 60;
-    std::string text = R"({"a":)" + std::string(levels, '[') + "[]";
-    while (text.size() + 3 + levels + 1 <= size) {
-        text += ",[]";
-    }
-    return text + std::string(levels, ']') + "}";
-}
-
-// {"a": [0, 0, ...]}: accepted, and several times its size when printed.
-std::string flatList(std::size_t size)
-{
-    std::string text = R"({"a":[0)";
-    while (text.size() + 2 + 2 <= size) {
-        text += ",0";
-    }
-    return text + "]}";
-}
 
 std::string nestedObjects(std::size_t levels)
 {

@@ -1,4 +1,5 @@
 #include "platform/services/PushPayload.h"
+#include "support/HostilePayloads.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,6 @@ std::string nestedObjects(std::size_t levels)
     }
     text += "{}";
     return text + std::string(levels - 1, '}');
-}
-
-// {"a": [[...[ [], [], ... ] ...]]}: empty arrays deep down, each of which describes to a few
-// hundred bytes of indentation; as many as fit in the size.
-std::string emptyArraysNestedDeep(std::size_t size)
-{
-    const std::size_t levels = PushPayload::maximumDepth - 4;
-    std::string text = R"({"a":)" + std::string(levels, '[') + "[]";
-    while (text.size() + 3 + levels + 1 <= size) {
-        text += ",[]";
-    }
-    return text + std::string(levels, ']') + "}";
-}
-
-// {"a": [0, 0, ...]}: a long flat list, a few times its size when described.
-std::string flatList(std::size_t size)
-{
-    std::string text = R"({"a":[0)";
-    while (text.size() + 2 + 2 <= size) {
-        text += ",0";
-    }
-    return text + "]}";
 }
 
 std::string refusalOf(std::string_view bytes, const std::function<bool()>& abandoned = nullptr)
