@@ -39,8 +39,6 @@ UINavigationControllerGtk::UINavigationControllerGtk(std::shared_ptr<UINavigatio
 void UINavigationControllerGtk::addCloseControl(std::function<void()> close)
 {
     close_ = std::move(close);
-    adw_header_bar_set_show_start_title_buttons(ADW_HEADER_BAR(headerBar_), FALSE);
-    adw_header_bar_set_show_end_title_buttons(ADW_HEADER_BAR(headerBar_), FALSE);
     auto* button = gtk_button_new_with_label("Close");
     adw_header_bar_pack_end(ADW_HEADER_BAR(headerBar_), button);
     closeClicked_.emplace(button, "clicked", [this] { close_(); });

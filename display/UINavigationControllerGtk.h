@@ -18,7 +18,7 @@ public:
     void sync() override;
     void forEachScreen(const std::function<void(UIViewController&)>& visit) const override;
 
-    // A presented navigation controller: a close control in place of the window's own buttons.
+    // A presented navigation controller: a close control beside the window's own buttons.
     void addCloseControl(std::function<void()> close);
 
 private:

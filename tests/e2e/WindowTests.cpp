@@ -109,4 +109,58 @@ TEST_F(WindowTest, SevenCyclesCalculatesShowsErrorsRefreshesAndATapEndsEditing)
     }));
 }
 
+bool showsWindowCloseButton(GtkWidget* widget)
+{
+    if (!gtk_widget_get_mapped(widget)) {
+        return false;
+    }
+    if (GTK_IS_WINDOW_CONTROLS(widget) && !gtk_window_controls_get_empty(GTK_WINDOW_CONTROLS(widget))) {
+        return true;
+    }
+    for (auto* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (showsWindowCloseButton(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(WindowTest, ASheetFollowsTheWindowSizeAndKeepsItsCloseButtonOnScreen)
+{
+    activate(shownRow("Aries"));
+    ASSERT_TRUE(waitUntil([] { return shownRow("Aries Menu") != nullptr; }));
+    activate(shownRow("Aries Menu"));
+    ASSERT_TRUE(waitUntil([] { return shownRow("Aries for 2017") != nullptr; }));
+    activate(shownRow("Aries Daily"));
+    ASSERT_TRUE(waitUntil(sheetShown));
+
+    resizeWindow(390, 500);
+    auto* content = adw_application_window_get_content(ADW_APPLICATION_WINDOW(window()));
+    const auto within = [content](GtkWidget* widget) {
+        graphene_rect_t bounds;
+        EXPECT_TRUE(gtk_widget_compute_bounds(widget, content, &bounds));
+        return bounds;
+    };
+    auto* close = shownButton("Close");
+    ASSERT_NE(close, nullptr);
+    const auto closeBounds = within(close);
+    EXPECT_GE(closeBounds.origin.x, 0);
+    EXPECT_GE(closeBounds.origin.y, 0);
+    EXPECT_LE(closeBounds.origin.x + closeBounds.size.width, gtk_widget_get_width(content));
+    EXPECT_LE(closeBounds.origin.y + closeBounds.size.height, gtk_widget_get_height(content));
+    EXPECT_TRUE(showsWindowCloseButton(shownSheet())) << "the window cannot be closed while the sheet is open";
+    screenshot("sheet-390x500");
+
+    resizeWindow(390, 844);
+    const auto sheet = within(shownSheet());
+    EXPECT_NEAR(sheet.origin.x, 0, 1);
+    EXPECT_NEAR(sheet.size.width, gtk_widget_get_width(content), 1);
+    EXPECT_NEAR(sheet.origin.y + sheet.size.height, gtk_widget_get_height(content), 1);
+    EXPECT_LT(sheet.origin.y, 40) << "the sheet did not grow with the window";
+    screenshot("sheet-390x844");
+
+    pressKey("Escape");
+    ASSERT_TRUE(waitUntil([] { return !sheetShown(); }));
+}
+
 }
