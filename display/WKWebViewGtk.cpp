@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include <string_view>
+#include <vector>
 
 namespace {
 bool isLocal(std::string_view uri)
@@ -25,6 +26,37 @@ gboolean refuseRemoteNavigation(WebKitWebView*, WebKitPolicyDecision* decision, 
         webkit_policy_decision_ignore(decision);
     }
     return TRUE;
+}
+
+bool isBrowserNavigation(WebKitContextMenuAction action)
+{
+    return action == WEBKIT_CONTEXT_MENU_ACTION_GO_BACK || action == WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD
+        || action == WEBKIT_CONTEXT_MENU_ACTION_STOP || action == WEBKIT_CONTEXT_MENU_ACTION_RELOAD;
+}
+
+// A page of the application is no browser tab: its menu keeps what acts on the page (copying a
+// selection) and loses going back, forward, stopping and reloading. With nothing left, no menu.
+gboolean withoutBrowserNavigation(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer)
+{
+    std::vector<WebKitContextMenuItem*> dropped;
+    bool separatorAllowed = false;
+    for (GList* entry = webkit_context_menu_get_items(menu); entry; entry = entry->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
+        const bool separator = webkit_context_menu_item_is_separator(item);
+        if (isBrowserNavigation(webkit_context_menu_item_get_stock_action(item)) || (separator && !separatorAllowed)) {
+            dropped.push_back(item);
+            continue;
+        }
+        separatorAllowed = !separator;
+    }
+    for (auto* item : dropped) {
+        webkit_context_menu_remove(menu, item);
+    }
+    const guint count = webkit_context_menu_get_n_items(menu);
+    if (count > 0 && webkit_context_menu_item_is_separator(webkit_context_menu_get_item_at_position(menu, count - 1))) {
+        webkit_context_menu_remove(menu, webkit_context_menu_last(menu));
+    }
+    return webkit_context_menu_get_n_items(menu) == 0;
 }
 
 // Every page shares one web process and one session that keeps nothing on disk.
@@ -53,6 +85,7 @@ WKWebViewGtk::WKWebViewGtk(std::shared_ptr<WKWebView> webView, UIWindowGtk& wind
     gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(refuseRemoteNavigation), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(withoutBrowserNavigation), nullptr);
     setWidget(GTK_WIDGET(view), webView_);
     if (DisplayTiming::enabled()) {
         markPaintedWhenLoaded();

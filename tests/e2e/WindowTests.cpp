@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
 using namespace DisplayDriver;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -107,6 +112,55 @@ TEST_F(WindowTest, SevenCyclesCalculatesShowsErrorsRefreshesAndATapEndsEditing)
         auto* focus = gtk_root_get_focus(GTK_ROOT(window()));
         return !focus || (focus != month && !gtk_widget_is_ancestor(focus, month));
     }));
+}
+
+// What a reading's context menu offered, noted by a handler after the application's own; the
+// menu is then not shown.
+std::optional<std::vector<WebKitContextMenuAction>> offeredMenu;
+
+gboolean noteContextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer)
+{
+    offeredMenu.emplace();
+    for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+        offeredMenu->push_back(webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+    }
+    return TRUE;
+}
+
+bool offersBrowserNavigation()
+{
+    return offeredMenu && std::ranges::any_of(*offeredMenu, [](WebKitContextMenuAction action) {
+        return action == WEBKIT_CONTEXT_MENU_ACTION_GO_BACK || action == WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD
+            || action == WEBKIT_CONTEXT_MENU_ACTION_STOP || action == WEBKIT_CONTEXT_MENU_ACTION_RELOAD;
+    });
+}
+
+TEST_F(WindowTest, AReadingsContextMenuCopiesASelectionAndOffersNoBrowserNavigation)
+{
+    activate(shownRow("Aries"));
+    ASSERT_TRUE(waitUntil([] { return shownRow("2016") != nullptr; }));
+    activate(shownRow("2016"));
+    ASSERT_TRUE(waitUntil([] { return titleShown("Aries 2016") && shownWebView(); }));
+    auto* page = shownWebView();
+    ASSERT_TRUE(waitForPage(page, "/2016-aries.html"));
+    offeredMenu.reset();
+    const auto noting = g_signal_connect(page, "context-menu", G_CALLBACK(noteContextMenu), nullptr);
+
+    // Without a selection, WebKit's menu would be Back, Forward and Reload: none is left.
+    click(GTK_WIDGET(page), 3);
+    settle(1500ms);
+    EXPECT_FALSE(offersBrowserNavigation());
+
+    webkit_web_view_evaluate_javascript(page, "window.getSelection().selectAllChildren(document.body)", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    settle(200ms);
+    offeredMenu.reset();
+    // The pointer is on the page already.
+    ASSERT_EQ(std::system("xdotool click 3"), 0);
+    const bool offered = waitUntil([] { return offeredMenu.has_value(); });
+    g_signal_handler_disconnect(page, noting);
+    ASSERT_TRUE(offered);
+    EXPECT_THAT(*offeredMenu, testing::Contains(WEBKIT_CONTEXT_MENU_ACTION_COPY));
+    EXPECT_FALSE(offersBrowserNavigation());
 }
 
 bool showsWindowCloseButton(GtkWidget* widget)
