@@ -29,6 +29,7 @@ public:
 
 private:
     void activate();
+    void addQuitAndCloseKeys();
     void scheduleRunLoop();
     void runLoopTurn();
     void watchTerminationSignals();
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<UIWindowGtk> window_;
     std::optional<SignalConnection> activated_;
     std::optional<SignalConnection> closeRequested_;
+    std::optional<SignalConnection> quitActivated_;
     std::vector<guint> signalSources_;
     std::atomic<bool> runLoopScheduled_ = false;
     bool terminated_ = false;

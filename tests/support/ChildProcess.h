@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool hasExited();
+    // Waits for the program to end by itself: its exit status, or none when it did not exit
+    // normally within the time.
+    std::optional<int> waitForExit(std::chrono::milliseconds within);
     // Sends the signal and waits for the end: the exit status, or -1 when it did not exit normally.
     int endWithSignal(int signal);
 
