@@ -59,6 +59,37 @@ gboolean withoutBrowserNavigation(WebKitWebView*, WebKitContextMenu* menu, WebKi
     return webkit_context_menu_get_n_items(menu) == 0;
 }
 
+// Moves the focus out of the page. WebKit keeps a focusable child of its own inside the view,
+// which a move from the view, or back from it, would stop at: the move goes on past both.
+gboolean focusBeyond(GtkWidget* view, GVariant*, gpointer direction)
+{
+    for (int moves = 0; moves < 3; ++moves) {
+        g_signal_emit_by_name(view, "move-focus", static_cast<GtkDirectionType>(GPOINTER_TO_INT(direction)));
+        auto* focus = gtk_root_get_focus(gtk_widget_get_root(view));
+        if (!focus || (focus != view && !gtk_widget_is_ancestor(focus, view))) {
+            break;
+        }
+    }
+    return TRUE;
+}
+
+// WebKit keeps Tab inside the page, which has nothing to focus: Tab and Shift+Tab move on to the
+// window's other controls, as GTK's own bindings do.
+void leaveOnTab(GtkWidget* view)
+{
+    auto* keys = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    const auto bind = [keys](guint key, GdkModifierType modifiers, GtkDirectionType direction) {
+        gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(keys),
+            gtk_shortcut_new(gtk_keyval_trigger_new(key, modifiers), gtk_callback_action_new(focusBeyond, GINT_TO_POINTER(direction), nullptr)));
+    };
+    for (const guint key : {GDK_KEY_Tab, GDK_KEY_KP_Tab}) {
+        bind(key, GdkModifierType {}, GTK_DIR_TAB_FORWARD);
+        bind(key, GDK_SHIFT_MASK, GTK_DIR_TAB_BACKWARD);
+    }
+    gtk_widget_add_controller(view, keys);
+}
+
 // Every page shares one web process and one session that keeps nothing on disk.
 WebKitWebView* newEngineView()
 {
@@ -86,6 +117,7 @@ WKWebViewGtk::WKWebViewGtk(std::shared_ptr<WKWebView> webView, UIWindowGtk& wind
     gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(refuseRemoteNavigation), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(withoutBrowserNavigation), nullptr);
+    leaveOnTab(GTK_WIDGET(view));
     setWidget(GTK_WIDGET(view), webView_);
     if (DisplayTiming::enabled()) {
         markPaintedWhenLoaded();

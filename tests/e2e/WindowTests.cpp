@@ -163,6 +163,54 @@ TEST_F(WindowTest, AReadingsContextMenuCopiesASelectionAndOffersNoBrowserNavigat
     EXPECT_FALSE(offersBrowserNavigation());
 }
 
+bool isFocused(GtkWidget* widget)
+{
+    auto* focus = focusedWidget();
+    return widget && focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+}
+
+TEST_F(WindowTest, KeyboardLeavesAReadingAndGoingBackFocusesTheRowThatLedThere)
+{
+    auto* aries = shownRow("Aries");
+    gtk_widget_grab_focus(aries);
+    pressKey("Return");
+    ASSERT_TRUE(waitUntil([] { return titleShown("Aries") && shownRow("2016"); }));
+    auto* year = shownRow("2016");
+    gtk_widget_grab_focus(year);
+    pressKey("Return");
+    ASSERT_TRUE(waitUntil([] { return titleShown("Aries 2016") && shownWebView(); }));
+    auto* page = GTK_WIDGET(shownWebView());
+    ASSERT_TRUE(waitForPage(WEBKIT_WEB_VIEW(page), "/2016-aries.html"));
+
+    click(page);
+    ASSERT_TRUE(waitUntil([&] { return isFocused(page); }));
+    pressKey("shift+Tab");
+    ASSERT_TRUE(waitUntil([] { return isFocused(shownBackButton()); })) << "Shift+Tab stayed in the page";
+
+    // The pointer is on the page already: a click there again would wait for it to move.
+    gtk_widget_grab_focus(page);
+    ASSERT_TRUE(waitUntil([&] { return isFocused(page); }));
+    pressKey("Tab");
+    ASSERT_TRUE(waitUntil([] { return focusedWidget() && gtk_widget_get_ancestor(focusedWidget(), ADW_TYPE_VIEW_SWITCHER_BAR); }))
+        << "Tab stayed in the page";
+    for (int presses = 0; presses < 8 && !isFocused(shownBackButton()); ++presses) {
+        pressKey("Tab");
+        settle(100ms);
+    }
+    EXPECT_TRUE(isFocused(shownBackButton())) << "Tab never came round to the back button";
+    screenshot("aries-2016-back-focused");
+
+    gtk_widget_grab_focus(page);
+    ASSERT_TRUE(waitUntil([&] { return isFocused(page); }));
+    pressKey("alt+Left");
+    ASSERT_TRUE(waitUntil([] { return titleShown("Aries") && !shownWebView(); }));
+    EXPECT_TRUE(waitUntil([&] { return isFocused(year); }));
+
+    click(shownRow("October 2016"), 8);
+    ASSERT_TRUE(waitUntil([] { return titleShown("Signs"); })) << "the mouse's back button did not go back";
+    EXPECT_TRUE(waitUntil([&] { return isFocused(aries); }));
+}
+
 bool showsWindowCloseButton(GtkWidget* widget)
 {
     if (!gtk_widget_get_mapped(widget)) {
