@@ -210,7 +210,9 @@ void click(GtkWidget* widget, int button)
     double surfaceY = 0;
     gtk_native_get_surface_transform(GTK_NATIVE(window()), &surfaceX, &surfaceY);
     std::ostringstream command;
-    command << "xdotool mousemove --sync --window " << windowXid() << " " << static_cast<int>(middle.x + surfaceX) << " "
+    // Without --sync, which waits for the pointer to move and so hangs when it is there already;
+    // the server delivers the move before the click all the same.
+    command << "xdotool mousemove --window " << windowXid() << " " << static_cast<int>(middle.x + surfaceX) << " "
             << static_cast<int>(middle.y + surfaceY) << " click " << button;
     ASSERT_EQ(std::system(command.str().c_str()), 0);
 }

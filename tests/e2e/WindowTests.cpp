@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -151,11 +150,18 @@ TEST_F(WindowTest, AReadingsContextMenuCopiesASelectionAndOffersNoBrowserNavigat
     settle(1500ms);
     EXPECT_FALSE(offersBrowserNavigation());
 
-    webkit_web_view_evaluate_javascript(page, "window.getSelection().selectAllChildren(document.body)", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-    settle(200ms);
+    bool selected = false;
+    webkit_web_view_evaluate_javascript(page, "window.getSelection().selectAllChildren(document.body)", -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer done) {
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
+                g_object_unref(value);
+            }
+            *static_cast<bool*>(done) = true;
+        },
+        &selected);
+    ASSERT_TRUE(waitUntil([&] { return selected; }));
     offeredMenu.reset();
-    // The pointer is on the page already.
-    ASSERT_EQ(std::system("xdotool click 3"), 0);
+    click(GTK_WIDGET(page), 3);
     const bool offered = waitUntil([] { return offeredMenu.has_value(); });
     g_signal_handler_disconnect(page, noting);
     ASSERT_TRUE(offered);
@@ -187,7 +193,7 @@ TEST_F(WindowTest, KeyboardLeavesAReadingAndGoingBackFocusesTheRowThatLedThere)
     pressKey("shift+Tab");
     ASSERT_TRUE(waitUntil([] { return isFocused(shownBackButton()); })) << "Shift+Tab stayed in the page";
 
-    // The pointer is on the page already: a click there again would wait for it to move.
+    // Back to the page without a second click on the same spot, which would be a double click.
     gtk_widget_grab_focus(page);
     ASSERT_TRUE(waitUntil([&] { return isFocused(page); }));
     pressKey("Tab");
