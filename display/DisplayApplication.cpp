@@ -75,7 +75,21 @@ void DisplayApplication::activate()
         terminate();
         return true;
     });
+    addQuitAndCloseKeys();
     window_->present();
+}
+
+// Ctrl+Q and Ctrl+W close the window, as its close button does, which ends the application.
+void DisplayApplication::addQuitAndCloseKeys()
+{
+    auto* application = gtkApplication_.get();
+    const auto quit = GObjectRef<GSimpleAction>::adopt(g_simple_action_new("quit", nullptr));
+    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(quit.get()));
+    quitActivated_.emplace(quit.get(), "activate", [this] { gtk_window_close(window_->gtkWindow()); });
+    const char* const quitKeys[] = {"<Control>q", nullptr};
+    const char* const closeKeys[] = {"<Control>w", nullptr};
+    gtk_application_set_accels_for_action(GTK_APPLICATION(application), "app.quit", quitKeys);
+    gtk_application_set_accels_for_action(GTK_APPLICATION(application), "window.close", closeKeys);
 }
 
 // Called on whichever thread posted to the run loop.

@@ -30,6 +30,7 @@ public:
 
 private:
     void activate();
+    void addQuitAndCloseKeys();
     void scheduleRunLoop(int priority = G_PRIORITY_DEFAULT);
     void runLoopTurn();
     void watchTerminationSignals();
@@ -41,6 +42,7 @@ private:
     std::unique_ptr<UIWindowGtk> window_;
     std::optional<SignalConnection> activated_;
     std::optional<SignalConnection> closeRequested_;
+    std::optional<SignalConnection> quitActivated_;
     std::vector<guint> signalSources_;
     std::atomic<bool> runLoopScheduled_ = false;
     bool terminated_ = false;

@@ -31,6 +31,11 @@ public:
     // This screen and every screen shown inside it, outermost first.
     virtual void forEachScreen(const std::function<void(UIViewController&)>& visit) const { visit(*controller_); }
 
+    // Keeps the control that has the keyboard focus on this screen, as another screen covers it.
+    void rememberFocus();
+    // Gives that control the focus again once the screen is back on top.
+    void restoreFocus();
+
 protected:
     ScreenGtk(std::shared_ptr<UIViewController> controller, UIWindowGtk& window)
         : controller_(std::move(controller))
@@ -45,4 +50,5 @@ private:
     std::shared_ptr<UIViewController> controller_;
     UIWindowGtk& window_;
     GObjectRef<GtkWidget> widget_;
+    GObjectRef<GtkWidget> focusOnReturn_;
 };

@@ -17,5 +17,9 @@ SignalConnection::SignalConnection(gpointer instance, const char* signal, std::f
 
 SignalConnection::~SignalConnection()
 {
-    g_signal_handler_disconnect(instance_.get(), id_);
+    // A disposed instance has already dropped its handlers: GDK disposes a window's frame clock
+    // with the window's surface, before the widgets that listen to it go.
+    if (g_signal_handler_is_connected(instance_.get(), id_)) {
+        g_signal_handler_disconnect(instance_.get(), id_);
+    }
 }

@@ -18,11 +18,13 @@ public:
     void sync() override;
     void forEachScreen(const std::function<void(UIViewController&)>& visit) const override;
 
-    // A presented navigation controller: a close control in place of the window's own buttons.
+    // A presented navigation controller: a close control beside the window's own buttons.
     void addCloseControl(std::function<void()> close);
 
 private:
+    void addBackAction();
     void syncStack();
+    bool focusIsHereOrNowhere() const;
     void dropLeavingScreens();
 
     std::shared_ptr<UINavigationController> navigation_;
@@ -32,7 +34,9 @@ private:
     GtkWidget* stack_;
     std::vector<std::unique_ptr<ScreenGtk>> screens_;
     std::vector<std::unique_ptr<ScreenGtk>> leaving_;
+    GObjectRef<GSimpleAction> backAction_;
     std::optional<SignalConnection> back_;
+    std::optional<SignalConnection> mouseBackPressed_;
     std::optional<SignalConnection> transitionEnded_;
     std::optional<SignalConnection> closeClicked_;
     std::function<void()> close_;

@@ -11,14 +11,15 @@ UITextFieldGtk::UITextFieldGtk(std::shared_ptr<UITextField> field, UIWindowGtk& 
         gtk_entry_set_placeholder_text(GTK_ENTRY(entry), placeholder->c_str());
     }
     setWidget(entry, field_);
+    // Before the first sync, which asks the focus controller where the focus is.
+    auto* focus = gtk_event_controller_focus_new();
+    gtk_widget_add_controller(entry, focus);
+    focus_ = GObjectRef<GtkEventController>::retain(focus);
     sync();
     edited_.emplace(entry, "changed", [this] {
         field_->setText(gtk_editable_get_text(GTK_EDITABLE(widget())));
         this->window().modelChanged();
     });
-    auto* focus = gtk_event_controller_focus_new();
-    gtk_widget_add_controller(entry, focus);
-    focus_ = GObjectRef<GtkEventController>::retain(focus);
     focusEntered_.emplace(focus, "enter", [this] {
         field_->becomeFirstResponder();
         this->window().modelChanged();

@@ -6,11 +6,14 @@
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int phoneWidth = 390;
 constexpr int phoneHeight = 844;
 constexpr guint sheetSlideMilliseconds = 300;
+// Room left above a sheet, where the window beneath shows dimmed.
+constexpr int sheetTopGap = 24;
 }
 
 // A screen as the window or a sheet shows it: with a header bar of its own when it brings none.
@@ -44,8 +47,6 @@ public:
         if (!headerBar_) {
             return;
         }
-        adw_header_bar_set_show_start_title_buttons(ADW_HEADER_BAR(headerBar_), FALSE);
-        adw_header_bar_set_show_end_title_buttons(ADW_HEADER_BAR(headerBar_), FALSE);
         auto* button = gtk_button_new_with_label("Close");
         adw_header_bar_pack_end(ADW_HEADER_BAR(headerBar_), button);
         closeClicked_.emplace(button, "clicked", std::move(close));
@@ -70,7 +71,9 @@ private:
     std::optional<SignalConnection> closeClicked_;
 };
 
-// A presented screen over the window: it slides up over a dimmed backdrop and down again.
+// A presented screen over the window: it slides up over a dimmed backdrop and down again. It
+// is placed at every layout of the window, so it keeps the window's size as that changes: the
+// whole width, and the height less a strip at the top, as a phone's sheet does.
 class UIWindowGtk::Sheet {
 public:
     Sheet(std::shared_ptr<UIViewController> presented, UIWindowGtk& window)
@@ -86,22 +89,21 @@ public:
         gtk_widget_add_css_class(shade, "sheet-backdrop");
         gtk_revealer_set_child(GTK_REVEALER(backdrop_.get()), shade);
 
-        sheet_ = GObjectRef<GtkWidget>::retain(gtk_revealer_new());
-        gtk_revealer_set_transition_type(GTK_REVEALER(sheet_.get()), GTK_REVEALER_TRANSITION_TYPE_SLIDE_UP);
-        gtk_revealer_set_transition_duration(GTK_REVEALER(sheet_.get()), duration);
-        gtk_widget_set_valign(sheet_.get(), GTK_ALIGN_END);
-        auto* card = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        gtk_widget_add_css_class(card, "sheet");
-        gtk_widget_set_overflow(card, GTK_OVERFLOW_HIDDEN);
+        card_ = GObjectRef<GtkWidget>::retain(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+        gtk_widget_add_css_class(card_.get(), "sheet");
+        gtk_widget_set_overflow(card_.get(), GTK_OVERFLOW_HIDDEN);
         gtk_widget_set_vexpand(frame_.widget(), TRUE);
-        gtk_box_append(GTK_BOX(card), frame_.widget());
-        gtk_revealer_set_child(GTK_REVEALER(sheet_.get()), card);
-        sizeToWindow(window);
+        gtk_box_append(GTK_BOX(card_.get()), frame_.widget());
 
         gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), backdrop_.get());
-        gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), sheet_.get());
+        gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), card_.get());
+        gtk_overlay_set_clip_overlay(GTK_OVERLAY(overlay_), card_.get(), TRUE);
+        placement_ = g_signal_connect(overlay_, "get-child-position", G_CALLBACK(place), this);
+        slide_ = GObjectRef<AdwAnimation>::adopt(adw_timed_animation_new(overlay_, 0, 1, duration,
+            adw_callback_animation_target_new([](double, gpointer overlay) { gtk_widget_queue_allocate(GTK_WIDGET(overlay)); }, overlay_, nullptr)));
+        adw_timed_animation_set_easing(ADW_TIMED_ANIMATION(slide_.get()), ADW_EASE_OUT_CUBIC);
         gtk_revealer_set_reveal_child(GTK_REVEALER(backdrop_.get()), TRUE);
-        gtk_revealer_set_reveal_child(GTK_REVEALER(sheet_.get()), TRUE);
+        adw_animation_play(slide_.get());
         frame_.addCloseControl([this, &window] {
             if (const auto presenter = presented_->presentingViewController()) {
                 presenter->dismissViewControllerAnimatedCompletion(true, nullptr);
@@ -112,45 +114,71 @@ public:
 
     ~Sheet()
     {
-        gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), sheet_.get());
+        slid_.reset();
+        adw_animation_reset(slide_.get());
+        gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), card_.get());
         gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), backdrop_.get());
+        g_signal_handler_disconnect(overlay_, placement_);
     }
 
     const std::shared_ptr<UIViewController>& presented() const { return presented_; }
     const Frame& frame() const { return frame_; }
-    GtkWidget* widget() const { return sheet_.get(); }
-
-    // Leaves the top of the window room above the sheet, as a phone's sheet does.
-    void sizeToWindow(UIWindowGtk& window)
-    {
-        const int height = gtk_widget_get_height(GTK_WIDGET(window.gtkWindow()));
-        gtk_widget_set_size_request(sheet_.get(), -1, std::max(0, (height > 0 ? height : phoneHeight) - 24));
-    }
+    GtkWidget* widget() const { return card_.get(); }
 
     void sync() { const_cast<Frame&>(frame_).sync(); }
 
     void leave(std::function<void()> left)
     {
-        gtk_revealer_set_transition_duration(GTK_REVEALER(sheet_.get()), sheetSlideMilliseconds);
-        gtk_revealer_set_transition_duration(GTK_REVEALER(backdrop_.get()), sheetSlideMilliseconds);
-        hidden_.emplace(sheet_.get(), "notify::child-revealed", [this, left = std::move(left)] {
-            if (!gtk_revealer_get_child_revealed(GTK_REVEALER(sheet_.get())) && !left_) {
+        const double shown = adw_animation_get_value(slide_.get());
+        adw_animation_reset(slide_.get());
+        auto* slide = ADW_TIMED_ANIMATION(slide_.get());
+        adw_timed_animation_set_value_from(slide, shown);
+        adw_timed_animation_set_value_to(slide, 0);
+        adw_timed_animation_set_duration(slide, sheetSlideMilliseconds);
+        adw_timed_animation_set_easing(slide, ADW_EASE_IN_CUBIC);
+        slid_.emplace(slide, "done", [this, left = std::move(left)] {
+            if (!left_) {
                 left_ = true;
                 left();
             }
         });
+        gtk_revealer_set_transition_duration(GTK_REVEALER(backdrop_.get()), sheetSlideMilliseconds);
         gtk_revealer_set_reveal_child(GTK_REVEALER(backdrop_.get()), FALSE);
-        gtk_revealer_set_reveal_child(GTK_REVEALER(sheet_.get()), FALSE);
+        adw_animation_play(slide_.get());
     }
     bool hasLeft() const { return left_; }
 
 private:
+    static gboolean place(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer self)
+    {
+        const auto& sheet = *static_cast<const Sheet*>(self);
+        if (child != sheet.card_.get()) {
+            return FALSE;
+        }
+        *allocation = sheet.placement(gtk_widget_get_width(GTK_WIDGET(overlay)), gtk_widget_get_height(GTK_WIDGET(overlay)));
+        return TRUE;
+    }
+
+    // Slid in by the animation's value, from below the window (0) to its place (1).
+    GdkRectangle placement(int width, int height) const
+    {
+        GtkRequisition minimum {};
+        gtk_widget_get_preferred_size(card_.get(), &minimum, nullptr);
+        const int sheetHeight = std::max(minimum.height, height - sheetTopGap);
+        const double shown = adw_animation_get_value(slide_.get());
+        const int rest = std::max(0, height - sheetHeight);
+        const int top = height - static_cast<int>(std::lround((height - rest) * shown));
+        return {0, top, std::max(width, minimum.width), sheetHeight};
+    }
+
     std::shared_ptr<UIViewController> presented_;
     Frame frame_;
     GtkWidget* overlay_;
     GObjectRef<GtkWidget> backdrop_;
-    GObjectRef<GtkWidget> sheet_;
-    std::optional<SignalConnection> hidden_;
+    GObjectRef<GtkWidget> card_;
+    GObjectRef<AdwAnimation> slide_;
+    gulong placement_ = 0;
+    std::optional<SignalConnection> slid_;
     bool left_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include <string_view>
+#include <vector>
 
 namespace {
 bool isLocal(std::string_view uri)
@@ -25,6 +26,68 @@ gboolean refuseRemoteNavigation(WebKitWebView*, WebKitPolicyDecision* decision, 
         webkit_policy_decision_ignore(decision);
     }
     return TRUE;
+}
+
+bool isBrowserNavigation(WebKitContextMenuAction action)
+{
+    return action == WEBKIT_CONTEXT_MENU_ACTION_GO_BACK || action == WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD
+        || action == WEBKIT_CONTEXT_MENU_ACTION_STOP || action == WEBKIT_CONTEXT_MENU_ACTION_RELOAD;
+}
+
+// A page of the application is no browser tab: its menu keeps what acts on the page (copying a
+// selection) and loses going back, forward, stopping and reloading. With nothing left, no menu.
+gboolean withoutBrowserNavigation(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer)
+{
+    std::vector<WebKitContextMenuItem*> dropped;
+    bool separatorAllowed = false;
+    for (GList* entry = webkit_context_menu_get_items(menu); entry; entry = entry->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
+        const bool separator = webkit_context_menu_item_is_separator(item);
+        if (isBrowserNavigation(webkit_context_menu_item_get_stock_action(item)) || (separator && !separatorAllowed)) {
+            dropped.push_back(item);
+            continue;
+        }
+        separatorAllowed = !separator;
+    }
+    for (auto* item : dropped) {
+        webkit_context_menu_remove(menu, item);
+    }
+    const guint count = webkit_context_menu_get_n_items(menu);
+    if (count > 0 && webkit_context_menu_item_is_separator(webkit_context_menu_get_item_at_position(menu, count - 1))) {
+        webkit_context_menu_remove(menu, webkit_context_menu_last(menu));
+    }
+    return webkit_context_menu_get_n_items(menu) == 0;
+}
+
+// Moves the focus out of the page. WebKit keeps a focusable child of its own inside the view,
+// which a move from the view, or back from it, would stop at: the move goes on past both.
+gboolean focusBeyond(GtkWidget* view, GVariant*, gpointer direction)
+{
+    for (int moves = 0; moves < 3; ++moves) {
+        g_signal_emit_by_name(view, "move-focus", static_cast<GtkDirectionType>(GPOINTER_TO_INT(direction)));
+        auto* focus = gtk_root_get_focus(gtk_widget_get_root(view));
+        if (!focus || (focus != view && !gtk_widget_is_ancestor(focus, view))) {
+            break;
+        }
+    }
+    return TRUE;
+}
+
+// WebKit keeps Tab inside the page, which has nothing to focus: Tab and Shift+Tab move on to the
+// window's other controls, as GTK's own bindings do.
+void leaveOnTab(GtkWidget* view)
+{
+    auto* keys = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    const auto bind = [keys](guint key, GdkModifierType modifiers, GtkDirectionType direction) {
+        gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(keys),
+            gtk_shortcut_new(gtk_keyval_trigger_new(key, modifiers), gtk_callback_action_new(focusBeyond, GINT_TO_POINTER(direction), nullptr)));
+    };
+    for (const guint key : {GDK_KEY_Tab, GDK_KEY_KP_Tab}) {
+        bind(key, GdkModifierType {}, GTK_DIR_TAB_FORWARD);
+        bind(key, GDK_SHIFT_MASK, GTK_DIR_TAB_BACKWARD);
+    }
+    gtk_widget_add_controller(view, keys);
 }
 
 // Every page shares one web process and one session that keeps nothing on disk.
@@ -53,6 +116,8 @@ WKWebViewGtk::WKWebViewGtk(std::shared_ptr<WKWebView> webView, UIWindowGtk& wind
     gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(refuseRemoteNavigation), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(withoutBrowserNavigation), nullptr);
+    leaveOnTab(GTK_WIDGET(view));
     setWidget(GTK_WIDGET(view), webView_);
     if (DisplayTiming::enabled()) {
         markPaintedWhenLoaded();

@@ -145,7 +145,17 @@ GtkWidget* shownBackButton()
 
 bool sheetShown()
 {
-    return findShown([](GtkWidget* widget) { return gtk_widget_has_css_class(widget, "sheet"); }) != nullptr;
+    return shownSheet() != nullptr;
+}
+
+GtkWidget* shownSheet()
+{
+    return findShown([](GtkWidget* widget) { return gtk_widget_has_css_class(widget, "sheet"); });
+}
+
+GtkWidget* focusedWidget()
+{
+    return gtk_root_get_focus(GTK_ROOT(window()));
 }
 
 std::vector<std::string> shownTitles()
@@ -190,7 +200,7 @@ void activate(GtkWidget* widget)
     gtk_widget_activate(widget);
 }
 
-void click(GtkWidget* widget)
+void click(GtkWidget* widget, int button)
 {
     ASSERT_NE(widget, nullptr);
     graphene_point_t middle;
@@ -200,14 +210,29 @@ void click(GtkWidget* widget)
     double surfaceY = 0;
     gtk_native_get_surface_transform(GTK_NATIVE(window()), &surfaceX, &surfaceY);
     std::ostringstream command;
-    command << "xdotool mousemove --sync --window " << windowXid() << " " << static_cast<int>(middle.x + surfaceX) << " "
-            << static_cast<int>(middle.y + surfaceY) << " click 1";
+    // Without --sync, which waits for the pointer to move and so hangs when it is there already;
+    // the server delivers the move before the click all the same.
+    command << "xdotool mousemove --window " << windowXid() << " " << static_cast<int>(middle.x + surfaceX) << " "
+            << static_cast<int>(middle.y + surfaceY) << " click " << button;
     ASSERT_EQ(std::system(command.str().c_str()), 0);
 }
 
 void pressKey(const std::string& key)
 {
     ASSERT_EQ(std::system(("xdotool key --window " + std::to_string(windowXid()) + " " + key).c_str()), 0);
+}
+
+void resizeWindow(int width, int height)
+{
+    // The X window also holds the shadow that GTK draws around its window.
+    auto* surface = gtk_native_get_surface(GTK_NATIVE(window()));
+    const int shadowWidth = gdk_surface_get_width(surface) - gtk_widget_get_width(GTK_WIDGET(window()));
+    const int shadowHeight = gdk_surface_get_height(surface) - gtk_widget_get_height(GTK_WIDGET(window()));
+    const auto size = std::to_string(width + shadowWidth) + " " + std::to_string(height + shadowHeight);
+    ASSERT_EQ(std::system(("xdotool windowsize " + std::to_string(windowXid()) + " " + size).c_str()), 0);
+    ASSERT_TRUE(waitUntil([&] { return gtk_widget_get_width(GTK_WIDGET(window())) == width && gtk_widget_get_height(GTK_WIDGET(window())) == height; }))
+        << "the window stayed " << gtk_widget_get_width(GTK_WIDGET(window())) << "x" << gtk_widget_get_height(GTK_WIDGET(window()));
+    settle();
 }
 
 void typeText(const std::string& text)

@@ -31,6 +31,10 @@ GtkWidget* shownLabel(const std::string& text);
 WebKitWebView* shownWebView();
 GtkWidget* shownBackButton();
 bool sheetShown();
+// The topmost sheet's card, or none.
+GtkWidget* shownSheet();
+// The widget with the keyboard focus in the window, or none.
+GtkWidget* focusedWidget();
 // The titles of every header bar shown, the topmost sheet's first.
 std::vector<std::string> shownTitles();
 bool titleShown(const std::string& title);
@@ -38,9 +42,12 @@ bool titleShown(const std::string& title);
 std::vector<std::string> tabTitles();
 
 void activate(GtkWidget* widget);
-// A real click on the middle of the widget.
-void click(GtkWidget* widget);
+// A real click on the middle of the widget (button 8 is the mouse's back button).
+void click(GtkWidget* widget, int button = 1);
+// Keys as xdotool names them: "Tab", "shift+Tab", "alt+Left".
 void pressKey(const std::string& key);
+// Resizes the window through the X server, as a window manager does, and waits for the new size.
+void resizeWindow(int width, int height);
 void typeText(const std::string& text);
 
 // Waits until the web view has loaded a page whose URI ends so; then its text as WebKit has it.

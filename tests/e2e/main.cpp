@@ -24,14 +24,28 @@ ServicesTestEnvironment& services()
     static ServicesTestEnvironment environment(ServicesTestEnvironment::configurationFor("127.0.0.1", 9));
     return environment;
 }
+
+// Whatever GTK, GLib or WebKit warn about while the window is driven (a critical is a failed
+// check in the toolkit) fails the test that was running.
+GLogWriterOutput failOnWarnings(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
+{
+    if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+        char* message = g_log_writer_format_fields(level, fields, count, FALSE);
+        ADD_FAILURE() << message;
+        g_free(message);
+    }
+    return g_log_writer_default(level, fields, count, nullptr);
+}
 }
 
 int main(int argc, char* argv[])
 {
+    g_log_set_writer_func(failOnWarnings, nullptr, nullptr);
     testing::InitGoogleTest(&argc, argv);
     ::setenv("DISPLAY", xServer().display().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("LANG", "en_US.UTF-8", 1);
+    // Dates read as in en_US; C.UTF-8 is the one locale that every system has installed.
+    ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("TZ", "UTC", 1);
     ::setenv("GTK_A11Y", "none", 1);
     services();

@@ -74,6 +74,40 @@ bool waitForLine(const std::filesystem::path& file, const std::string& line)
     return false;
 }
 
+std::string commandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) {
+            output += buffer;
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// A critical is a failed check inside GTK or GLib; with G_DEBUG=fatal-criticals it also ends the
+// process, which the exit status shows.
+void expectNoToolkitWarnings(const std::vector<std::string>& lines)
+{
+    EXPECT_THAT(lines, testing::Not(Contains(HasSubstr("CRITICAL **"))));
+    EXPECT_THAT(lines, testing::Not(Contains(HasSubstr("WARNING **"))));
+}
+
+void expectBackgroundThenEnd(const std::vector<std::string>& lines)
+{
+    const auto disconnected = std::ranges::find(lines, "Disconnected from FCM.");
+    ASSERT_NE(disconnected, lines.end());
+    EXPECT_NE(std::find(disconnected, lines.end(), "APP ENTERS BACKGROUND MODE"), lines.end());
+}
+
+XvfbServer& windowServer()
+{
+    static XvfbServer server(800, 900);
+    return server;
+}
+
 TEST(ApplicationWithoutScreen, SaysOnceThatNoWindowCanBeShownAndRunsOnTheModel)
 {
     MosquittoBroker broker;
@@ -92,21 +126,18 @@ TEST(ApplicationWithoutScreen, SaysOnceThatNoWindowCanBeShownAndRunsOnTheModel)
 }
 
 class ApplicationInAWindow : public testing::TestWithParam<int> {
-protected:
-    static XvfbServer& xServer()
-    {
-        static XvfbServer server(800, 900);
-        return server;
-    }
 };
 
 TEST_P(ApplicationInAWindow, GetsPushMessagesOnGLibsLoopAndEndsThroughTheBackgroundOnSignal)
 {
     MosquittoBroker broker;
     ServicesTestEnvironment services {broker};
-    EnvironmentValue display("DISPLAY", xServer().display());
+    EnvironmentValue display("DISPLAY", windowServer().display());
     EnvironmentValue wayland("WAYLAND_DISPLAY", std::nullopt);
     EnvironmentValue accessibility("GTK_A11Y", "none");
+    EnvironmentValue fatalCriticals("G_DEBUG", "fatal-criticals");
+    // A locale that is surely installed: GTK warns about any other.
+    EnvironmentValue locale("LC_ALL", "C.UTF-8");
     TemporaryDirectory directory;
     const auto output = directory.path() / "output";
     ChildProcess app({applicationBinary().string()}, output);
@@ -122,11 +153,46 @@ TEST_P(ApplicationInAWindow, GetsPushMessagesOnGLibsLoopAndEndsThroughTheBackgro
     EXPECT_EQ(app.endWithSignal(GetParam()), 0);
     const auto lines = fileLines(output);
     EXPECT_THAT(lines, testing::Not(Contains(HasSubstr(noWindowLine))));
-    EXPECT_THAT(lines, Contains("Disconnected from FCM."));
-    EXPECT_THAT(lines, Contains("APP ENTERS BACKGROUND MODE"));
+    expectBackgroundThenEnd(lines);
+    expectNoToolkitWarnings(lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminationSignals, ApplicationInAWindow, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
     [](const testing::TestParamInfo<int>& signal) { return std::string(sigabbrev_np(signal.param)); });
+
+class KeyInTheWindow : public testing::TestWithParam<std::string> {
+};
+
+TEST_P(KeyInTheWindow, ClosesItAndEndsTheApplicationThroughTheBackground)
+{
+    MosquittoBroker broker;
+    ServicesTestEnvironment services {broker};
+    EnvironmentValue display("DISPLAY", windowServer().display());
+    EnvironmentValue wayland("WAYLAND_DISPLAY", std::nullopt);
+    EnvironmentValue accessibility("GTK_A11Y", "none");
+    EnvironmentValue fatalCriticals("G_DEBUG", "fatal-criticals");
+    // A locale that is surely installed: GTK warns about any other.
+    EnvironmentValue locale("LC_ALL", "C.UTF-8");
+    // With its timing marks on, the window also listens to its frame clock, which GDK disposes
+    // with the window's surface before the window's own teardown ends.
+    EnvironmentValue timing("ASTRO_VANE_DISPLAY_TIMING", "1");
+    TemporaryDirectory directory;
+    const auto output = directory.path() / "output";
+    ChildProcess app({applicationBinary().string()}, output);
+    ASSERT_TRUE(waitForLine(output, "You are connected to FCM."));
+
+    const auto window = commandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^Astro Vane$' | head -n 1");
+    ASSERT_FALSE(window.empty());
+    // Real key presses (XTEST) into the window once it has the input focus.
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + window.substr(0, window.find('\n')) + " key " + GetParam()).c_str()), 0);
+
+    EXPECT_EQ(app.waitForExit(15s), 0);
+    const auto lines = fileLines(output);
+    expectBackgroundThenEnd(lines);
+    expectNoToolkitWarnings(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitAndClose, KeyInTheWindow, testing::Values("ctrl+q", "ctrl+w"),
+    [](const testing::TestParamInfo<std::string>& key) { return key.param == "ctrl+q" ? std::string("CtrlQ") : std::string("CtrlW"); });
 
 }

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -92,6 +94,28 @@ TEST(BundleResources, OnlyFilesOfTheBundleFolderAreFound)
     EXPECT_EQ(bundle.pathForResourceOfType("Main", "storyboard"), (inside / "Main.storyboard").string());
     for (const auto& [name, type] : outside) {
         EXPECT_EQ(bundle.pathForResourceOfType(name, type), std::nullopt) << name << " " << type;
+    }
+}
+
+// A sign's yearly page and its three monthly pages call the sign by the same name.
+TEST(BundlePages, EachSignKeepsOneNameAcrossItsPages)
+{
+    const std::regex subtitle("<p class=\"subtitle\">([^<·]*[^ <·])");
+    std::map<std::string, std::set<std::string>> namesBySign;
+    for (const auto& entry : std::filesystem::directory_iterator(NSBundle::mainBundle()->bundlePath())) {
+        const auto name = entry.path().stem().string();
+        std::smatch sign;
+        if (entry.path().extension() != ".html" || !std::regex_match(name, sign, std::regex("2016-([a-z]+)(-[a-z]+)?"))) {
+            continue;
+        }
+        const auto html = contentsOf(entry.path());
+        std::smatch shown;
+        ASSERT_TRUE(std::regex_search(html, shown, subtitle)) << name;
+        namesBySign[sign[1]].insert(shown[1]);
+    }
+    EXPECT_EQ(namesBySign.size(), 12u);
+    for (const auto& [sign, names] : namesBySign) {
+        EXPECT_EQ(names.size(), 1u) << sign << " is called " << testing::PrintToString(names);
     }
 }
 
