@@ -1,5 +1,6 @@
 #include "display/DisplayApplication.h"
 
+#include "display/WebViewPool.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/uikit/UIApplication.h"
@@ -70,6 +71,7 @@ void DisplayApplication::activate()
         return true;
     });
     window_->present();
+    WebViewPool::shared().warmUpAfterFirstFrame(GTK_WIDGET(window_->gtkWindow()));
 }
 
 // Called on whichever thread posted to the run loop.

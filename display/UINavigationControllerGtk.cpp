@@ -58,6 +58,8 @@ void UINavigationControllerGtk::syncStack()
     }
     const bool pushed = stack.size() > kept;
     const bool first = screens_.empty();
+    // A new slide starts from what is shown now: screens still sliding out are out of sight.
+    dropLeavingScreens();
     while (screens_.size() > kept) {
         leaving_.push_back(std::move(screens_.back()));
         screens_.pop_back();

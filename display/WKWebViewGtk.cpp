@@ -1,59 +1,21 @@
 #include "display/WKWebViewGtk.h"
 
 #include "display/DisplayTiming.h"
+#include "display/WebViewPool.h"
 
 #include <webkit/webkit.h>
-
-#include <string_view>
-
-namespace {
-bool isLocal(std::string_view uri)
-{
-    return uri.starts_with("file:") || uri.starts_with("about:");
-}
-
-gboolean refuseRemoteNavigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
-{
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        return FALSE;
-    }
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri && isLocal(uri)) {
-        webkit_policy_decision_use(decision);
-    } else {
-        webkit_policy_decision_ignore(decision);
-    }
-    return TRUE;
-}
-
-// Every page shares one web process and one session that keeps nothing on disk.
-WebKitWebView* newEngineView()
-{
-    static GObjectRef<WebKitNetworkSession> session = GObjectRef<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
-    static GObjectRef<GtkWidget> relatedView;
-    GtkWidget* view = nullptr;
-    if (relatedView) {
-        view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView.get(), nullptr));
-    } else {
-        view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session.get(), nullptr));
-        // Reading pages need no GPU; drawing them in software starts faster and takes less memory.
-        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-        relatedView = GObjectRef<GtkWidget>::retain(view);
-    }
-    return WEBKIT_WEB_VIEW(view);
-}
-}
 
 WKWebViewGtk::WKWebViewGtk(std::shared_ptr<WKWebView> webView, UIWindowGtk& window)
     : UIViewGtk(window)
     , webView_(std::move(webView))
+    , engine_(WebViewPool::shared().take())
 {
-    auto* view = newEngineView();
-    gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
-    gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(refuseRemoteNavigation), nullptr);
-    setWidget(GTK_WIDGET(view), webView_);
+    // The engine view sits in a holder of its own, so that it can leave for the pool again.
+    auto* holder = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_hexpand(holder, TRUE);
+    gtk_widget_set_vexpand(holder, TRUE);
+    gtk_box_append(GTK_BOX(holder), engine_.get());
+    setWidget(holder, webView_);
     if (DisplayTiming::enabled()) {
         markPaintedWhenLoaded();
     }
@@ -63,11 +25,15 @@ WKWebViewGtk::WKWebViewGtk(std::shared_ptr<WKWebView> webView, UIWindowGtk& wind
 WKWebViewGtk::~WKWebViewGtk()
 {
     webView_->attachEngine(nullptr);
+    loadChanged_.reset();
+    painted_.reset();
+    gtk_box_remove(GTK_BOX(widget()), engine_.get());
+    WebViewPool::shared().giveBack(std::move(engine_));
 }
 
 WebKitWebView* WKWebViewGtk::engineView() const
 {
-    return WEBKIT_WEB_VIEW(widget());
+    return WEBKIT_WEB_VIEW(engine_.get());
 }
 
 void WKWebViewGtk::load(const WKWebViewLoad& load)
@@ -85,7 +51,7 @@ void WKWebViewGtk::load(const WKWebViewLoad& load)
 void WKWebViewGtk::markPaintedWhenLoaded()
 {
     loadChanged_.emplace(engineView(), "load-changed", [this] {
-        auto* clock = gtk_widget_get_frame_clock(widget());
+        auto* clock = gtk_widget_get_frame_clock(engine_.get());
         if (webkit_web_view_is_loading(engineView()) || !clock) {
             return;
         }
@@ -98,6 +64,6 @@ void WKWebViewGtk::markPaintedWhenLoaded()
                 }
             });
         }
-        gtk_widget_queue_draw(widget());
+        gtk_widget_queue_draw(engine_.get());
     });
 }
