@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The window's timings under Xvfb, beside headless Chromium painting the same reading:
 #  - process start to the first painted frame of the main tab screen ("MainVC");
-#  - activation of a reader's button (Signs > Aries > 2016) to its page painted;
-#  - peak memory of the application with all its processes (WebKit's included), by PSS, while
-#    the reader is open;
-#  - the peer: Chromium started cold, painting 2016-aries.html to a screenshot, start to exit.
+#  - activation of a reader's button (Signs > Aries > 2016) to its page painted: the first reading
+#    of the run, then later ones (back, and the same button again);
+#  - memory of the application with all its processes (WebKit's included), by PSS: idle once
+#    WebKit is warmed and no reader was opened yet, and the peak while the first reader is open;
+#  - the peer: Chromium started cold, painting 2016-aries.html to a screenshot, start to exit, and
+#    the peak PSS of its processes meanwhile.
 # The application marks its moments on stderr when ASTRO_VANE_DISPLAY_TIMING is set.
 # Usage: bench/display-timing.sh [build/astro-vane] [runs]
 set -euo pipefail
@@ -36,10 +38,12 @@ export ASTRO_VANE_SERVICES_CONFIG="$work/services.json"
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
 
-# Waits for a timing mark whose text contains $2 in file $1 and prints its time (us).
+# Waits for the timing mark number $3 (1 unless given) whose text contains $2 in file $1 and
+# prints its time (us).
 mark_time() {
+  local nth="${3:-1}"
   for _ in $(seq 400); do
-    if line=$(grep -m1 "timing [0-9]* .*$2" "$1"); then
+    if line=$(grep "timing [0-9]* .*$2" "$1" | sed -n "${nth}p") && [ -n "$line" ]; then
       echo "$line" | sed -E 's/.*timing ([0-9]+) .*/\1/'
       return
     fi
@@ -65,9 +69,30 @@ descendants() {
   done
 }
 
+# The highest PSS (kB) of a process tree over $2 samples 0.1 s apart.
+peak_pss() {
+  local peak=0 pss
+  for _ in $(seq "$2"); do
+    pss=$(tree_pss "$1")
+    [ "$pss" -gt "$peak" ] && peak=$pss
+    sleep 0.1
+  done
+  echo "$peak"
+}
+
+# Waits up to 3 s for WebKit's web process under process $1.
+await_web_process() {
+  for _ in $(seq 60); do
+    for pid in $(descendants "$1"); do
+      grep -q '^WebKitWebProces' "/proc/$pid/comm" 2>/dev/null && return
+    done
+    sleep 0.05
+  done
+}
+
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-first_frames=() readers=() memories=() peers=()
+first_frames=() readers=() later_readers=() memories=() idle_memories=() peers=() peer_memories=()
 for ((run = 0; run <= runs; run++)); do
   log="$work/run$run.log"
   start=$(now_us)
@@ -77,15 +102,22 @@ for ((run = 0; run <= runs; run++)); do
   sleep 0.3
   xdotool mousemove --sync 190 125 click 1          # Signs > Aries
   mark_time "$log" "tapped Aries" >/dev/null
+  await_web_process "$app_pid"
   sleep 0.5
+  idle=$(peak_pss "$app_pid" 5)
   xdotool click 1          # Aries > 2016: the pointer is already there, and --sync would wait for a move
   tapped=$(mark_time "$log" "tapped 2016")
   painted=$(mark_time "$log" "page painted file://.*2016-aries.html")
-  peak=0
-  for _ in $(seq 10); do
-    pss=$(tree_pss "$app_pid")
-    [ "$pss" -gt "$peak" ] && peak=$pss
-    sleep 0.1
+  peak=$(peak_pss "$app_pid" 10)
+  later=()
+  for reading in 2 3; do
+    xdotool mousemove --sync 23 23 click 1          # the header bar's back button
+    sleep 0.5
+    xdotool mousemove --sync 190 125 click 1        # Aries > 2016 again
+    later_tapped=$(mark_time "$log" "tapped 2016" "$reading")
+    later_painted=$(mark_time "$log" "page painted file://.*2016-aries.html" "$reading")
+    later+=($(((later_painted - later_tapped) / 1000)))
+    sleep 0.3
   done
   kill -TERM "$app_pid"
   wait "$app_pid" || true
@@ -94,7 +126,9 @@ for ((run = 0; run <= runs; run++)); do
   if [ "$run" -gt 0 ]; then
     first_frames+=($(((first - start) / 1000)))
     readers+=($(((painted - tapped) / 1000)))
+    later_readers+=("${later[@]}")
     memories+=($((peak / 1024)))
+    idle_memories+=($((idle / 1024)))
   fi
 done
 
@@ -103,19 +137,35 @@ for ((run = 0; run <= runs; run++)); do
   start=$(now_us)
   chromium --headless --no-sandbox --disable-gpu --disable-background-networking --disable-component-update \
     --disable-sync --no-first-run --user-data-dir="$profile" --window-size=390,844 \
-    --screenshot="$work/peer.png" "file://$page" >/dev/null 2>&1
+    --screenshot="$work/peer.png" "file://$page" >/dev/null 2>&1 &
+  peer_pid=$!
+  peer_peak=0
+  while [ -e "/proc/$peer_pid/task" ] && ! grep -q '^State:.*zombie' "/proc/$peer_pid/status" 2>/dev/null; do
+    pss=$(tree_pss "$peer_pid")
+    [ "$pss" -gt "$peer_peak" ] && peer_peak=$pss
+    sleep 0.05
+  done
+  wait "$peer_pid" || true
   end=$(now_us)
-  [ "$run" -gt 0 ] && peers+=($(((end - start) / 1000)))
+  if [ "$run" -gt 0 ]; then
+    peers+=($(((end - start) / 1000)))
+    peer_memories+=($((peer_peak / 1024)))
+  fi
 done
 
 first_frame=$(median "${first_frames[@]}")
 reader=$(median "${readers[@]}")
+later_reader=$(median "${later_readers[@]}")
 memory=$(median "${memories[@]}")
+idle_memory=$(median "${idle_memories[@]}")
 peer=$(median "${peers[@]}")
-echo "medians over $runs runs (after one warm-up run each):"
+peer_memory=$(median "${peer_memories[@]}")
+echo "medians over $runs runs (after one warm-up run each), load average $(cut -d' ' -f1-3 /proc/loadavg):"
 echo "  start to first painted frame of MainVC: ${first_frame} ms (goal <= 300)  runs: ${first_frames[*]}"
-echo "  reader button to its page painted:     ${reader} ms (goal <= 150)  runs: ${readers[*]}"
+echo "  first reading, button to its page painted: ${reader} ms (goal <= 150)  runs: ${readers[*]}"
+echo "  later readings, button to page painted: ${later_reader} ms (goal <= 100)  readings: ${later_readers[*]}"
 echo "  peak PSS with every process, reader open: ${memory} MB (goal <= 200)  runs: ${memories[*]}"
-echo "  peer, headless Chromium cold start to the same page painted: ${peer} ms  runs: ${peers[*]}"
-awk -v f="$first_frame" -v r="$reader" -v p="$peer" 'BEGIN {
-  printf "  ratios to the peer: first frame %.2f, reader page %.2f\n", f / p, r / p }'
+echo "  idle PSS with every process, warmed, no reader open: ${idle_memory} MB  runs: ${idle_memories[*]}"
+echo "  peer, headless Chromium cold start to the same page painted: ${peer} ms, peak PSS ${peer_memory} MB  runs: ${peers[*]}"
+awk -v f="$first_frame" -v r="$reader" -v l="$later_reader" -v p="$peer" -v m="$memory" -v pm="$peer_memory" 'BEGIN {
+  printf "  ratios to the peer: first frame %.2f, first reading %.2f, later reading %.2f, peak PSS %.2f\n", f / p, r / p, l / p, m / pm }'

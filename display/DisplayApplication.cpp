@@ -1,5 +1,6 @@
 #include "display/DisplayApplication.h"
 
+#include "display/WebViewPool.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/uikit/UIApplication.h"
@@ -77,6 +78,7 @@ void DisplayApplication::activate()
     });
     addQuitAndCloseKeys();
     window_->present();
+    WebViewPool::shared().warmUpAfterFirstFrame(GTK_WIDGET(window_->gtkWindow()));
 }
 
 // Ctrl+Q and Ctrl+W close the window, as its close button does, which ends the application.

@@ -89,6 +89,8 @@ void UINavigationControllerGtk::syncStack()
     if (pushed && kept > 0) {
         screens_[kept - 1]->rememberFocus();
     }
+    // A new slide starts from what is shown now: screens still sliding out are out of sight.
+    dropLeavingScreens();
     while (screens_.size() > kept) {
         leaving_.push_back(std::move(screens_.back()));
         screens_.pop_back();

@@ -11,7 +11,8 @@ typedef struct _WebKitWebView WebKitWebView;
 
 // A web view of the model shown by WebKitGTK: the view is the model's engine, so it shows the
 // page the model was asked for before it attached and every later one. Pages are local: a
-// navigation to anything but a file or about: URL is refused.
+// navigation to anything but a file or about: URL is refused. Its WebKit view comes from the
+// pool and goes back to it with the web view.
 class WKWebViewGtk : public UIViewGtk {
 public:
     WKWebViewGtk(std::shared_ptr<WKWebView> webView, UIWindowGtk& window);
@@ -25,6 +26,7 @@ private:
     void markPaintedWhenLoaded();
 
     std::shared_ptr<WKWebView> webView_;
+    GObjectRef<GtkWidget> engine_;
     std::optional<SignalConnection> loadChanged_;
     std::optional<SignalConnection> painted_;
     std::string paintMark_;
