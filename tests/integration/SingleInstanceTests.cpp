@@ -181,7 +181,7 @@ TEST_P(LaunchesWithAWindow, SecondPresentsTheFirstWindowOnTheSameFolderOrSaysItA
     // A window on another data folder, on the same bus, takes the focus and is left alone.
     std::optional<Launch> elsewhere;
     {
-        const ScopedEnvironment screen {{"DISPLAY", display.c_str()}, {"XDG_DATA_HOME", (directory.path() / "elsewhere").c_str()}};
+        const ScopedEnvironment screen {{"DISPLAY", display.c_str()}, {"XDG_DATA_HOME", (directory.path() / "elsewhere-data").c_str()}};
         elsewhere.emplace(directory.path(), "elsewhere");
     }
     ASSERT_TRUE(eventually([&] { return focusedPid(display) == elsewhere->process.pid(); })) << elsewhere->text();
@@ -201,7 +201,7 @@ TEST_P(LaunchesWithAWindow, SecondPresentsTheFirstWindowOnTheSameFolderOrSaysItA
         EXPECT_THAT(second->text(), HasSubstr(alreadyRunning));
     }
     EXPECT_FALSE(second->token().has_value()) << second->text();
-    EXPECT_FALSE(elsewhere->process.hasExited());
+    EXPECT_FALSE(elsewhere->process.hasExited()) << elsewhere->text();
     expectUntouched(*first, broker, services);
     EXPECT_EQ(first->process.endWithSignal(SIGTERM), 0);
 }
