@@ -106,9 +106,6 @@ void UINavigationControllerGtk::syncStack()
                                       : GTK_STACK_TRANSITION_TYPE_SLIDE_RIGHT;
         gtk_stack_set_transition_type(GTK_STACK(stack_), transition);
         gtk_stack_set_visible_child(GTK_STACK(stack_), screens_.back()->widget());
-        if (!pushed && focusIsHereOrNowhere()) {
-            screens_.back()->restoreFocus();
-        }
     }
     // While a slide runs, the screen it covers or takes away takes no keyboard focus.
     for (const auto& screen : screens_) {
@@ -116,6 +113,10 @@ void UINavigationControllerGtk::syncStack()
     }
     for (const auto& screen : leaving_) {
         gtk_widget_set_can_focus(screen->widget(), FALSE);
+    }
+    // Only once the screen shown may take the focus again.
+    if (!pushed && !screens_.empty() && focusIsHereOrNowhere()) {
+        screens_.back()->restoreFocus();
     }
     if (!gtk_stack_get_transition_running(GTK_STACK(stack_))) {
         dropLeavingScreens();

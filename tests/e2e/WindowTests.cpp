@@ -177,16 +177,17 @@ bool isFocused(GtkWidget* widget)
 
 TEST_F(WindowTest, KeyboardLeavesAReadingAndGoingBackFocusesTheRowThatLedThere)
 {
-    auto* aries = shownRow("Aries");
-    gtk_widget_grab_focus(aries);
+    // Neither row is the first of its list, where a focus that is merely reset would land.
+    auto* taurus = shownRow("Taurus");
+    gtk_widget_grab_focus(taurus);
     pressKey("Return");
-    ASSERT_TRUE(waitUntil([] { return titleShown("Aries") && shownRow("2016"); }));
-    auto* year = shownRow("2016");
-    gtk_widget_grab_focus(year);
+    ASSERT_TRUE(waitUntil([] { return titleShown("Taurus") && shownRow("October 2016"); }));
+    auto* october = shownRow("October 2016");
+    gtk_widget_grab_focus(october);
     pressKey("Return");
-    ASSERT_TRUE(waitUntil([] { return titleShown("Aries 2016") && shownWebView(); }));
+    ASSERT_TRUE(waitUntil([] { return titleShown("Taurus · October 2016") && shownWebView(); }));
     auto* page = GTK_WIDGET(shownWebView());
-    ASSERT_TRUE(waitForPage(WEBKIT_WEB_VIEW(page), "/2016-aries.html"));
+    ASSERT_TRUE(waitForPage(WEBKIT_WEB_VIEW(page), "/2016-taurus-october.html"));
 
     click(page);
     ASSERT_TRUE(waitUntil([&] { return isFocused(page); }));
@@ -204,17 +205,17 @@ TEST_F(WindowTest, KeyboardLeavesAReadingAndGoingBackFocusesTheRowThatLedThere)
         settle(100ms);
     }
     EXPECT_TRUE(isFocused(shownBackButton())) << "Tab never came round to the back button";
-    screenshot("aries-2016-back-focused");
+    screenshot("taurus-october-back-focused");
 
     gtk_widget_grab_focus(page);
     ASSERT_TRUE(waitUntil([&] { return isFocused(page); }));
     pressKey("alt+Left");
-    ASSERT_TRUE(waitUntil([] { return titleShown("Aries") && !shownWebView(); }));
-    EXPECT_TRUE(waitUntil([&] { return isFocused(year); }));
+    ASSERT_TRUE(waitUntil([] { return titleShown("Taurus") && !shownWebView(); }));
+    EXPECT_TRUE(waitUntil([&] { return isFocused(october); }));
 
-    click(shownRow("October 2016"), 8);
+    click(shownRow("November 2016"), 8);
     ASSERT_TRUE(waitUntil([] { return titleShown("Signs"); })) << "the mouse's back button did not go back";
-    EXPECT_TRUE(waitUntil([&] { return isFocused(aries); }));
+    EXPECT_TRUE(waitUntil([&] { return isFocused(taurus); }));
 }
 
 bool showsWindowCloseButton(GtkWidget* widget)
