@@ -1,4 +1,5 @@
 #include "e2e/DisplayDriver.h"
+#include "support/CommandOutput.h"
 
 #include <gtest/gtest.h>
 // After gtest: X11's headers define None.
@@ -43,19 +44,6 @@ GtkWidget* findShown(const std::function<bool(GtkWidget*)>& matches)
         return false;
     }, stop);
     return found;
-}
-
-std::string run(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) {
-            output += buffer;
-        }
-        ::pclose(pipe);
-    }
-    return output;
 }
 
 std::filesystem::path screenshotFolder()
@@ -279,7 +267,7 @@ std::filesystem::path screenshot(const std::string& name)
     const int height = gtk_widget_get_height(GTK_WIDGET(window()));
     const auto crop = std::to_string(width) + "x" + std::to_string(height) + "+0+0";
     EXPECT_EQ(std::system(("import -window root -crop " + crop + " '" + path.string() + "'").c_str()), 0);
-    const auto colours = run("identify -format %k '" + path.string() + "'");
+    const auto colours = commandOutput("identify -format %k '" + path.string() + "'");
     EXPECT_GT(std::atoi(colours.c_str()), 16) << path << " looks blank";
     return path;
 }

@@ -1,4 +1,5 @@
 #include "support/ChildProcess.h"
+#include "support/CommandOutput.h"
 #include "support/FileText.h"
 #include "support/MosquittoBroker.h"
 #include "support/ServicesTestEnvironment.h"
@@ -74,19 +75,6 @@ bool waitForLine(const std::filesystem::path& file, const std::string& line)
     return false;
 }
 
-std::string commandOutput(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) {
-            output += buffer;
-        }
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 // A critical is a failed check inside GTK or GLib; with G_DEBUG=fatal-criticals it also ends the
 // process, which the exit status shows.
 void expectNoToolkitWarnings(const std::vector<std::string>& lines)
@@ -125,6 +113,16 @@ TEST(ApplicationWithoutScreen, SaysOnceThatNoWindowCanBeShownAndRunsOnTheModel)
     EXPECT_THAT(lines, Contains("APP ENTERS BACKGROUND MODE"));
 }
 
+// The test X server, and any GTK critical fatal.
+struct WindowEnvironment {
+    EnvironmentValue display {"DISPLAY", windowServer().display()};
+    EnvironmentValue wayland {"WAYLAND_DISPLAY", std::nullopt};
+    EnvironmentValue accessibility {"GTK_A11Y", "none"};
+    EnvironmentValue fatalCriticals {"G_DEBUG", "fatal-criticals"};
+    // A locale that is surely installed: GTK warns about any other.
+    EnvironmentValue locale {"LC_ALL", "C.UTF-8"};
+};
+
 class ApplicationInAWindow : public testing::TestWithParam<int> {
 };
 
@@ -132,12 +130,7 @@ TEST_P(ApplicationInAWindow, GetsPushMessagesOnGLibsLoopAndEndsThroughTheBackgro
 {
     MosquittoBroker broker;
     ServicesTestEnvironment services {broker};
-    EnvironmentValue display("DISPLAY", windowServer().display());
-    EnvironmentValue wayland("WAYLAND_DISPLAY", std::nullopt);
-    EnvironmentValue accessibility("GTK_A11Y", "none");
-    EnvironmentValue fatalCriticals("G_DEBUG", "fatal-criticals");
-    // A locale that is surely installed: GTK warns about any other.
-    EnvironmentValue locale("LC_ALL", "C.UTF-8");
+    const WindowEnvironment inAWindow;
     TemporaryDirectory directory;
     const auto output = directory.path() / "output";
     ChildProcess app({applicationBinary().string()}, output);
@@ -167,12 +160,7 @@ TEST_P(KeyInTheWindow, ClosesItAndEndsTheApplicationThroughTheBackground)
 {
     MosquittoBroker broker;
     ServicesTestEnvironment services {broker};
-    EnvironmentValue display("DISPLAY", windowServer().display());
-    EnvironmentValue wayland("WAYLAND_DISPLAY", std::nullopt);
-    EnvironmentValue accessibility("GTK_A11Y", "none");
-    EnvironmentValue fatalCriticals("G_DEBUG", "fatal-criticals");
-    // A locale that is surely installed: GTK warns about any other.
-    EnvironmentValue locale("LC_ALL", "C.UTF-8");
+    const WindowEnvironment inAWindow;
     // With its timing marks on, the window also listens to its frame clock, which GDK disposes
     // with the window's surface before the window's own teardown ends.
     EnvironmentValue timing("ASTRO_VANE_DISPLAY_TIMING", "1");
