@@ -44,12 +44,17 @@ bool nonEmpty(const char* variable)
 }
 
 // Without a GPU, GL is drawn in software (llvmpipe), which costs far more than drawing these
-// widgets with cairo: a few hundred milliseconds before the first frame. GSK_RENDERER still wins.
+// widgets with cairo: a few hundred milliseconds before the first frame. GDK would still load
+// llvmpipe when it opens the display, only to choose a visual, so GL is left out there too, and
+// WebKit, whose pages are drawn without the GPU anyway, is told so before it looks for GL.
+// Values set by the user still win.
 void preferCairoWithoutGpu()
 {
     std::error_code error;
     if (!std::filesystem::exists("/dev/dri", error)) {
         g_setenv("GSK_RENDERER", "cairo", FALSE);
+        g_setenv("GDK_DEBUG", "gl-disable", FALSE);
+        g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
     }
 }
 }
