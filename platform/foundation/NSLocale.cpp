@@ -84,9 +84,24 @@ void reportRootFallback(const std::string& identifier)
     Console::logError("ICU cannot make a calendar and date formats for the locale \"" + shown + "\"; ICU's root locale is used instead");
 }
 
+// Making ICU's calendar and formats to try a locale costs as much as the real ones, so each
+// value is tried once, not by every calendar and formatter that asks.
+bool icuCanUseRemembered(const std::string& identifier)
+{
+    static std::mutex mutex;
+    static std::string lastTried;
+    static bool lastUsable = false;
+    const std::lock_guard lock(mutex);
+    if (identifier != lastTried) {
+        lastUsable = icuCanUse(identifier);
+        lastTried = identifier;
+    }
+    return lastUsable;
+}
+
 std::string usableOrRoot(std::string identifier)
 {
-    if (icuCanUse(identifier)) {
+    if (icuCanUseRemembered(identifier)) {
         return identifier;
     }
     reportRootFallback(identifier);
